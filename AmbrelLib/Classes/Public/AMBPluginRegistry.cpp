@@ -1,0 +1,35 @@
+#include "AMBPluginRegistry.h"
+
+#include "AMBPlugin.h"
+
+AMBPluginRegistry& AMBPluginRegistry::shared()
+{
+    static AMBPluginRegistry* registry = new AMBPluginRegistry;
+    return *registry;
+}
+
+void AMBPluginRegistry::registerClass(const std::string& className, Factory factory)
+{
+    std::lock_guard lock(m_mutex);
+    m_factories[className] = std::move(factory);
+}
+
+bool AMBPluginRegistry::hasClass(const std::string& className) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_factories.count(className) != 0;
+}
+
+std::shared_ptr<AMBPlugin> AMBPluginRegistry::create(const std::string& className,
+    std::weak_ptr<AMBWebViewEngineProtocol> engine) const
+{
+    Factory factory;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_factories.find(className);
+        if (it == m_factories.end())
+            return nullptr;
+        factory = it->second;
+    }
+    return factory(std::move(engine));
+}

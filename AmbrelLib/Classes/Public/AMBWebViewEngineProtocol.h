@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/Value.h"
+#include "Platform/View.h"
+
+/// What every web view engine offers the runtime and the plugins.
+class AMBWebViewEngineProtocol {
+public:
+    /// The evaluation's value (JSON null for undefined) or an error text.
+    using EvaluationCompletion = std::function<void(const platform::Value& result, const std::optional<std::string>& error)>;
+
+    virtual ~AMBWebViewEngineProtocol() = default;
+
+    /// The view that shows the page.
+    virtual std::shared_ptr<platform::View> engineWebView() const = 0;
+    /// Evaluates script in the page's main frame on the main thread; the
+    /// completion runs later on the main thread.
+    virtual void evaluateJavaScript(const std::string& script, EvaluationCompletion completion) = 0;
+};
