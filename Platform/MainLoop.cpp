@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <glib.h>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -30,18 +32,55 @@ void deleteTask(gpointer data)
     delete static_cast<MainLoop::Task*>(data);
 }
 
+// Posted tasks wait in one queue drained by a single idle source, so a burst
+// of posts costs one source and one wake-up of the main context, and tasks
+// from all threads run in the order they were posted. Tasks posted while a
+// batch runs wait for a later turn.
+struct PostedTasks {
+    std::mutex mutex;
+    std::vector<MainLoop::Task> tasks;
+    bool scheduled = false;
+};
+
+PostedTasks& postedTasks()
+{
+    static PostedTasks* queue = new PostedTasks;
+    return *queue;
+}
+
+gboolean runPostedTasks(gpointer)
+{
+    std::vector<MainLoop::Task> batch;
+    {
+        auto& queue = postedTasks();
+        std::lock_guard lock(queue.mutex);
+        batch.swap(queue.tasks);
+        queue.scheduled = false;
+    }
+    for (auto& task : batch)
+        task();
+    return G_SOURCE_REMOVE;
+}
+
 } // namespace
 
 void MainLoop::post(Task task)
 {
-    // An idle source at default priority keeps posting order and interleaves
-    // fairly with input and timers.
+    auto& queue = postedTasks();
+    {
+        std::lock_guard lock(queue.mutex);
+        queue.tasks.push_back(std::move(task));
+        if (queue.scheduled)
+            return;
+        queue.scheduled = true;
+    }
     GSource* source = g_idle_source_new();
     g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, runTask, new Task(std::move(task)), deleteTask);
+    g_source_set_callback(source, runPostedTasks, nullptr, nullptr);
     g_source_attach(source, g_main_context_default());
     g_source_unref(source);
 }
+
 
 void MainLoop::postDelayed(std::chrono::milliseconds delay, Task task)
 {
@@ -72,8 +111,12 @@ bool MainLoop::runUntil(const std::function<bool()>& done, std::chrono::millisec
         static_cast<std::atomic<bool>*>(flag)->store(true);
         return G_SOURCE_REMOVE;
     }, &timedOut);
+    // A light tick re-checks conditions that other threads change without
+    // touching the main context.
+    guint tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!done() && !timedOut)
         g_main_context_iteration(g_main_context_default(), TRUE);
+    g_source_remove(tick);
     if (!timedOut)
         g_source_remove(timer);
     return done();

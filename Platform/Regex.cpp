@@ -3,11 +3,19 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <memory>
+
 namespace platform {
 
 struct Regex::Code {
-    pcre2_code* code;
+    explicit Code(pcre2_code* compiled)
+        : code(compiled)
+    {
+    }
     ~Code() { pcre2_code_free(code); }
+    Code(const Code&) = delete;
+    Code& operator=(const Code&) = delete;
+    pcre2_code* code;
 };
 
 Regex::Regex(std::string pattern, std::shared_ptr<Code> code)
@@ -34,16 +42,18 @@ std::optional<Regex> Regex::compile(std::string_view pattern, Options options, s
         return std::nullopt;
     }
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
-    return Regex(std::string(pattern), std::make_shared<Code>(Code { code }));
+    return Regex(std::string(pattern), std::make_shared<Code>(code));
 }
 
 bool Regex::match(std::string_view subject, bool whole) const
 {
-    pcre2_match_data* data = pcre2_match_data_create_from_pattern(m_code->code, nullptr);
+    // Only whether it matched is asked, so one small match block per thread
+    // serves every pattern.
+    thread_local std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
+        pcre2_match_data_create(1, nullptr), pcre2_match_data_free);
     uint32_t flags = whole ? (PCRE2_ANCHORED | PCRE2_ENDANCHORED) : 0;
     int result = pcre2_match(m_code->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, flags,
-        data, nullptr);
-    pcre2_match_data_free(data);
+        data.get(), nullptr);
     return result >= 0;
 }
 

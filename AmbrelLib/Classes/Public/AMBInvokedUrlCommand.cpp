@@ -32,6 +32,11 @@ bool readName(const Value& element, std::optional<std::string>& name)
 
 std::shared_ptr<const AMBInvokedUrlCommand> AMBInvokedUrlCommand::commandFromJson(const Value& commandArray)
 {
+    return commandFromJson(Value(commandArray));
+}
+
+std::shared_ptr<const AMBInvokedUrlCommand> AMBInvokedUrlCommand::commandFromJson(Value&& commandArray)
+{
     std::optional<std::string> callbackId, className, methodName;
     bool wellFormed = commandArray.is_array() && commandArray.size() == 4 && commandArray[3].is_array()
         && readName(commandArray[0], callbackId) && readName(commandArray[1], className)
@@ -43,7 +48,7 @@ std::shared_ptr<const AMBInvokedUrlCommand> AMBInvokedUrlCommand::commandFromJso
         platform::log("ERROR: Malformed command, expected [callbackId, service, action, [arguments]]: " + text);
         return nullptr;
     }
-    return std::make_shared<AMBInvokedUrlCommand>(commandArray[3], std::move(callbackId), std::move(className),
+    return std::make_shared<AMBInvokedUrlCommand>(std::move(commandArray[3]), std::move(callbackId), std::move(className),
         std::move(methodName));
 }
 

@@ -21,6 +21,8 @@ public:
     /// elements, arguments not an array, names neither text nor null) is
     /// logged and answers nothing.
     static std::shared_ptr<const AMBInvokedUrlCommand> commandFromJson(const Value& commandArray);
+    /// The same, taking the arguments over instead of copying them.
+    static std::shared_ptr<const AMBInvokedUrlCommand> commandFromJson(Value&& commandArray);
 
     /// Null when the page sent JSON null.
     const std::optional<std::string>& callbackId() const { return m_callbackId; }

@@ -1,7 +1,7 @@
 #include "AMBPluginResult.h"
 
-#include "AMBJSONSerializing.h"
 #include "Platform/Base64.h"
+#include "Platform/Log.h"
 
 using platform::Value;
 
@@ -90,10 +90,11 @@ std::shared_ptr<AMBPluginResult> AMBPluginResult::resultWithStatusMessageToError
 
 std::optional<std::string> AMBPluginResult::argumentsAsJSON() const
 {
-    // Wrapping in a one-element array lets scalars serialise as well; the
-    // brackets are then cut off again.
-    auto text = amb_JSONString(Value::array({ m_message }));
-    if (!text)
+    // The compact text of the message alone is exactly the text of a
+    // one-element array holding it, less the brackets; no copy is needed.
+    if (platform::containsData(m_message)) {
+        platform::log("NSArray JSONString error: Invalid type in JSON write (data)");
         return std::nullopt;
-    return text->substr(1, text->size() - 2);
+    }
+    return m_message.dump(-1, ' ', false, Value::error_handler_t::replace);
 }
