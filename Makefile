@@ -3,7 +3,7 @@
 #   make test   installs what is needed, builds, and runs every test
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build build-asan build-release unit asan-unit bench clean
+.PHONY: run test deps build build-asan build-release build-fuzz unit asan-unit fuzz bench clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -26,7 +26,14 @@ unit: build
 asan-unit: build-asan
 	ctest --preset asan -j $(JOBS) -L unit
 
-test: unit asan-unit
+build-fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+
+fuzz: build-fuzz
+	bash scripts/run-fuzzers.sh
+
+test: unit asan-unit fuzz
 
 run: build-release
 	bash scripts/run-main.sh

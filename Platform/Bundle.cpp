@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <mutex>
 
+#include "Platform/Log.h"
+#include "Platform/PropertyList.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -10,6 +13,9 @@ namespace fs = std::filesystem;
 namespace {
 std::mutex s_mainMutex;
 std::shared_ptr<Bundle> s_main;
+// Guards the lazy reading of every bundle's Info.plist; it is read once per
+// bundle, so one lock for all of them costs nothing.
+std::mutex s_infoMutex;
 } // namespace
 
 Bundle::Bundle(std::string path)
@@ -62,9 +68,24 @@ std::optional<std::string> Bundle::pathForResource(const std::string& name, cons
 
 const Value& Bundle::infoDictionary() const
 {
-    // Filled by the property-list reader; an empty dictionary until then.
-    if (!m_infoDictionary)
+    std::lock_guard lock(s_infoMutex);
+    if (!m_infoDictionary) {
+        // Once set the value never changes, so the reference handed out
+        // stays valid without the lock.
         m_infoDictionary = Value::object();
+        std::string path = (fs::path(m_path) / "Info.plist").string();
+        std::error_code error;
+        if (fs::exists(path, error)) {
+            std::string reason;
+            auto info = propertyListFromFile(path, &reason);
+            if (!info)
+                log("Could not read " + path + ": " + reason);
+            else if (!info->is_object())
+                log("Could not read " + path + ": the top-level value is not a dictionary");
+            else
+                m_infoDictionary = std::move(*info);
+        }
+    }
     return *m_infoDictionary;
 }
 

@@ -32,8 +32,9 @@ public:
         AMBActionTable table;
         if (inherited)
             table.m_actions = inherited->m_actions;
-        for (const auto& [name, method] : methods) {
-            table.m_actions[name] = [method](AMBPlugin& plugin, const AMBCommandRef& command) {
+        for (const auto& entry : methods) {
+            auto method = entry.second;
+            table.m_actions[entry.first] = [method](AMBPlugin& plugin, const AMBCommandRef& command) {
                 (static_cast<Plugin&>(plugin).*method)(command);
             };
         }

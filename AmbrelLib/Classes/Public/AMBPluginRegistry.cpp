@@ -1,10 +1,15 @@
 #include "AMBPluginRegistry.h"
 
+#include "AMBBuiltinPlugins.h"
 #include "AMBPlugin.h"
 
 AMBPluginRegistry& AMBPluginRegistry::shared()
 {
-    static AMBPluginRegistry* registry = new AMBPluginRegistry;
+    static AMBPluginRegistry* registry = [] {
+        auto* created = new AMBPluginRegistry;
+        AMBRegisterBuiltinPlugins(*created);
+        return created;
+    }();
     return *registry;
 }
 

@@ -1,6 +1,7 @@
 #include "AMBViewController.h"
 
 #include "AMBCommandDelegateImpl.h"
+#include "AMBConfigParser.h"
 #include "AMBCommandQueue.h"
 #include "AMBPlugin.h"
 #include "AMBPluginRegistry.h"
@@ -85,4 +86,14 @@ std::optional<std::string> AMBViewController::pathForWebResource(const std::stri
     std::string subdirectory = slash == std::string::npos ? std::string() : path.substr(0, slash);
     std::string directory = subdirectory.empty() ? m_wwwFolderName : m_wwwFolderName + "/" + subdirectory;
     return platform::Bundle::mainBundle()->pathForResource(fileName, {}, directory);
+}
+
+std::string AMBViewController::configFilePath() const
+{
+    return AMBConfigFilePath(m_configFile, *platform::Bundle::mainBundle());
+}
+
+void AMBViewController::parseSettingsWithParser(platform::XMLParserDelegate& delegate)
+{
+    m_configParser = AMBParseSettingsWithParser(configFilePath(), delegate);
 }

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class XMLParser;
+class XMLParserDelegate;
+}
+
 class AMBCommandDelegate;
 class AMBCommandDelegateImpl;
 class AMBCommandQueue;
@@ -54,6 +59,21 @@ public:
     const std::string& wwwFolderName() const { return m_wwwFolderName; }
     void setWwwFolderName(std::string name) { m_wwwFolderName = std::move(name); }
 
+    /// The custom scheme the engine serves the web folder from, once set.
+    const std::optional<std::string>& appScheme() const { return m_appScheme; }
+    void setAppScheme(std::optional<std::string> scheme) { m_appScheme = std::move(scheme); }
+
+    /// Name or absolute path of the configuration file; "config.xml" when unset.
+    const std::optional<std::string>& configFile() const { return m_configFile; }
+    void setConfigFile(std::optional<std::string> file) { m_configFile = std::move(file); }
+    /// Absolute path of the configuration file; throws AMBConfigurationError
+    /// when it is missing.
+    std::string configFilePath() const;
+    /// Parses the configuration file with a new parser whose delegate is
+    /// `delegate`; the parser is kept as configParser().
+    virtual void parseSettingsWithParser(platform::XMLParserDelegate& delegate);
+    std::shared_ptr<platform::XMLParser> configParser() const { return m_configParser; }
+
 protected:
     AMBViewController();
     /// Creates the queue, then the delegate; runs once.
@@ -68,4 +88,7 @@ protected:
     std::map<std::string, std::shared_ptr<AMBPlugin>> m_pluginObjects;
     std::vector<std::string> m_startupPluginNames;
     std::string m_wwwFolderName = "www";
+    std::optional<std::string> m_appScheme;
+    std::optional<std::string> m_configFile;
+    std::shared_ptr<platform::XMLParser> m_configParser;
 };
