@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   shared-mime-info
   nodejs
-  xvfb xauth dbus dbus-x11 libglib2.0-bin
+  xvfb xauth dbus dbus-x11 libglib2.0-bin libgl1-mesa-dri
   python3
 )
 

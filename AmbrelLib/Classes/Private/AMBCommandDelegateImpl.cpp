@@ -40,6 +40,18 @@ std::shared_ptr<AMBSettings> AMBCommandDelegateImpl::settings() const
     return controller ? controller->settings() : nullptr;
 }
 
+AMBCommandDelegate::URLTransformer AMBCommandDelegateImpl::urlTransformer() const
+{
+    std::lock_guard lock(m_urlTransformerMutex);
+    return m_urlTransformer;
+}
+
+void AMBCommandDelegateImpl::setUrlTransformer(URLTransformer transformer)
+{
+    std::lock_guard lock(m_urlTransformerMutex);
+    m_urlTransformer = std::move(transformer);
+}
+
 bool AMBCommandDelegateImpl::isValidCallbackId(const std::optional<std::string>& callbackId) const
 {
     return callbackId && m_callbackIdPattern && callbackId->size() <= kMaxCallbackIdLength
@@ -55,17 +67,19 @@ void AMBCommandDelegateImpl::sendPluginResult(const std::shared_ptr<const AMBPlu
         platform::log("Invalid callback id received by sendPluginResult");
         return;
     }
-    // A message without a JSON form has already been logged; the page still
-    // gets its callback, with null, rather than a broken script.
-    std::string message = result->argumentsAsJSON().value_or("null");
+    // The message text is written once, straight into the script: for a
+    // large binary reply that is the one copy of its Base64 text.
     std::string js;
-    js.reserve(callbackId->size() + message.size() + 64);
+    js.reserve(callbackId->size() + 64);
     js += "ambrel.require('ambrel/exec').nativeCallback('";
     js += *callbackId;
     js += "',";
     js += std::to_string(int(result->status()));
     js += ',';
-    js += message;
+    // A message without a JSON form has already been logged; the page still
+    // gets its callback, with null, rather than a broken script.
+    if (!result->appendArgumentsAsJSON(js))
+        js += "null";
     js += ',';
     js += result->keepCallback() ? '1' : '0';
     js += ", 1)";

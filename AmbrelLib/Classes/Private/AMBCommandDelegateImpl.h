@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,8 @@ public:
     void evalJs(const std::string& js, bool scheduledOnRunLoop) override;
     void runInBackground(Task task) override;
     std::shared_ptr<AMBSettings> settings() const override;
+    URLTransformer urlTransformer() const override;
+    void setUrlTransformer(URLTransformer transformer) override;
 
     /// Runs the queue while holding every result back to a later turn of the
     /// main loop.
@@ -43,4 +46,6 @@ private:
     std::optional<platform::Regex> m_callbackIdPattern;
     std::weak_ptr<AMBCommandQueue> m_commandQueue;
     std::atomic<bool> m_delayResponses { false };
+    mutable std::mutex m_urlTransformerMutex;
+    URLTransformer m_urlTransformer;
 };

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "Platform/URL.h"
+
 class AMBPlugin;
 class AMBPluginResult;
 class AMBSettings;
@@ -15,6 +17,7 @@ class AMBSettings;
 class AMBCommandDelegate {
 public:
     using Task = std::function<void()>;
+    using URLTransformer = std::function<platform::URL(const platform::URL&)>;
 
     virtual ~AMBCommandDelegate() = default;
 
@@ -32,4 +35,8 @@ public:
     virtual void runInBackground(Task task) = 0;
     /// The preference dictionary shared by the controller and every plugin.
     virtual std::shared_ptr<AMBSettings> settings() const = 0;
+    /// A hook through which plugins rewrite the URLs they report (native
+    /// URLs of files); empty unless someone sets one. Any thread.
+    virtual URLTransformer urlTransformer() const { return {}; }
+    virtual void setUrlTransformer(URLTransformer) { }
 };

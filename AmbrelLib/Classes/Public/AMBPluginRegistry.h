@@ -6,13 +6,22 @@
 #include <mutex>
 #include <string>
 
+namespace platform {
+struct Rect;
+struct WebViewConfiguration;
+}
+
 class AMBPlugin;
 class AMBWebViewEngineProtocol;
 
-/// Creates plugin classes by the class names config.xml uses.
+/// Creates the classes that config.xml names, by class name: plugins, and
+/// the web view engines (which are plugins too, made with a frame).
 class AMBPluginRegistry {
 public:
     using Factory = std::function<std::shared_ptr<AMBPlugin>(std::weak_ptr<AMBWebViewEngineProtocol>)>;
+    /// The configuration is null unless the host supplies one.
+    using EngineFactory = std::function<std::shared_ptr<AMBWebViewEngineProtocol>(const platform::Rect& frame,
+        std::shared_ptr<platform::WebViewConfiguration> configuration)>;
 
     static AMBPluginRegistry& shared();
 
@@ -20,6 +29,11 @@ public:
     bool hasClass(const std::string& className) const;
     /// A new instance, or null when no class has that name.
     std::shared_ptr<AMBPlugin> create(const std::string& className, std::weak_ptr<AMBWebViewEngineProtocol> engine) const;
+
+    void registerEngineClass(const std::string& className, EngineFactory factory);
+    /// A new engine, or null when no engine class has that name.
+    std::shared_ptr<AMBWebViewEngineProtocol> createEngine(const std::string& className, const platform::Rect& frame,
+        std::shared_ptr<platform::WebViewConfiguration> configuration) const;
 
     template<typename Plugin>
     void registerClass(const std::string& className)
@@ -32,4 +46,5 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::map<std::string, Factory> m_factories;
+    std::map<std::string, EngineFactory> m_engineFactories;
 };

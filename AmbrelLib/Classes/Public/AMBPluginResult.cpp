@@ -70,7 +70,9 @@ std::shared_ptr<AMBPluginResult> AMBPluginResult::resultWithStatusMessageAsBool(
 
 std::shared_ptr<AMBPluginResult> AMBPluginResult::resultWithStatusMessageAsArrayBuffer(AMBCommandStatus status, const platform::Bytes& data)
 {
-    return make(status, AMBArrayBufferRecord(data));
+    auto result = make(status, AMBArrayBufferRecord(data));
+    result->m_messageIsArrayBufferRecord = true;
+    return result;
 }
 
 std::shared_ptr<AMBPluginResult> AMBPluginResult::resultWithStatusMessageAsMultipart(AMBCommandStatus status, const Value& parts)
@@ -90,11 +92,40 @@ std::shared_ptr<AMBPluginResult> AMBPluginResult::resultWithStatusMessageToError
 
 std::optional<std::string> AMBPluginResult::argumentsAsJSON() const
 {
+    std::string text;
+    if (!appendArgumentsAsJSON(text))
+        return std::nullopt;
+    return text;
+}
+
+bool AMBPluginResult::appendArgumentsAsJSON(std::string& text) const
+{
+    // Room for the few characters that close a callback call, so that they
+    // do not make a large text move again.
+    constexpr size_t kClosingRoom = 32;
+    if (m_messageIsArrayBufferRecord) {
+        // Base64 needs no escaping: the record's text is written directly,
+        // in the serialiser's key order, without scanning megabytes of it.
+        const auto& data = m_message["data"].get_ref<const std::string&>();
+        static constexpr std::string_view head = R"({"AMBType":"ArrayBuffer","data":")";
+        text.reserve(text.size() + head.size() + data.size() + 2 + kClosingRoom);
+        text += head;
+        text += data;
+        text += "\"}";
+        return true;
+    }
     // The compact text of the message alone is exactly the text of a
-    // one-element array holding it, less the brackets; no copy is needed.
+    // one-element array holding it, less the brackets.
     if (platform::containsData(m_message)) {
         platform::log("NSArray JSONString error: Invalid type in JSON write (data)");
-        return std::nullopt;
+        return false;
     }
-    return m_message.dump(-1, ' ', false, Value::error_handler_t::replace);
+    std::string json = m_message.dump(-1, ' ', false, Value::error_handler_t::replace);
+    if (text.empty()) {
+        text = std::move(json);
+        return true;
+    }
+    text.reserve(text.size() + json.size() + kClosingRoom);
+    text += json;
+    return true;
 }

@@ -48,11 +48,18 @@ public:
     /// The message as the JSON text pasted into the page's callback call
     /// ("null" without a message); nothing when the message has no JSON form.
     std::optional<std::string> argumentsAsJSON() const;
+    /// Appends the same text to `text`, so that a large message is copied
+    /// once, straight into the callback call; false, appending nothing, when
+    /// the message has no JSON form. Leaves room for a short closing text.
+    bool appendArgumentsAsJSON(std::string& text) const;
 
 private:
     AMBCommandStatus m_status = AMBCommandStatus_NO_RESULT;
     Value m_message;
     bool m_keepCallback = false;
+    /// Set by the ArrayBuffer factory: the message is a record whose data is
+    /// Base64 text, which needs no escaping.
+    bool m_messageIsArrayBufferRecord = false;
     std::any m_associatedObject;
 };
 

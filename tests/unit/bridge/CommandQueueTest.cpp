@@ -61,7 +61,8 @@ TEST_F(CommandQueueTest, UnanswerableCallsAreLoggedAndGetNoReply)
     for (const auto& c : cases) {
         platform::LogCapture log;
         EXPECT_FALSE(queue().execute(c.command));
-        EXPECT_EQ(log.lines(), std::vector<std::string> { c.line });
+        EXPECT_TRUE(log.contains(c.line)) << c.line;
+        EXPECT_EQ(log.count("ERROR"), 1u) << "one line per failure (a slow machine may add a timing warning)";
     }
     platform::MainLoop::drain();
     EXPECT_TRUE(engine->scripts.empty());

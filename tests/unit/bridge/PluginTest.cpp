@@ -3,6 +3,7 @@
 #include "AMBNotifications.h"
 #include "AMBSettings.h"
 #include "AMBTimer.h"
+#include "Platform/URL.h"
 #include "Platform/ApplicationNotifications.h"
 #include "Platform/Log.h"
 #include "support/BridgeFixture.h"
@@ -26,7 +27,7 @@ public:
     void onMemoryWarning() override { ++memoryWarnings; }
     void handleOpenURL(const platform::Notification& notification) override
     {
-        openedURLs.push_back(std::any_cast<std::string>(notification.object));
+        openedURLs.push_back(std::any_cast<platform::URL>(notification.object).absoluteString());
     }
 
     int resets = 0, terminations = 0, memoryWarnings = 0;
@@ -56,7 +57,7 @@ TEST_F(PluginTest, ApplicationNotificationsReachEveryPluginUntilItIsGone)
     auto& center = platform::NotificationCenter::defaultCenter();
     center.post(platform::ApplicationWillTerminateNotification);
     center.post(platform::ApplicationDidReceiveMemoryWarningNotification);
-    center.post(AMBPluginHandleOpenURLNotification, nullptr, std::string("myapp://x"));
+    center.post(AMBPluginHandleOpenURLNotification, nullptr, *platform::URL::parse("myapp://x"));
     EXPECT_EQ(plugin->terminations, 1);
     EXPECT_EQ(plugin->memoryWarnings, 1);
     EXPECT_EQ(plugin->openedURLs, std::vector<std::string> { "myapp://x" });

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <gio/gio.h>
+
+namespace platform::gtk {
+
+/// A GInputStream fed from the main thread while WebKit reads it: a scheme
+/// handler's body arrives in chunks, and a read waits until the next chunk,
+/// the end or a failure comes. Only asynchronous reads are served (WebKit
+/// makes no others); a synchronous read of an empty stream that has not
+/// ended fails with G_IO_ERROR_WOULD_BLOCK instead of blocking the main thread.
+GInputStream* schemeBodyStreamNew();
+void schemeBodyStreamAppend(GInputStream* stream, const std::uint8_t* data, size_t size);
+/// No more data: reads answer 0 once the buffer is drained.
+void schemeBodyStreamFinish(GInputStream* stream);
+/// The next read fails with this message (data not yet read is dropped).
+void schemeBodyStreamFail(GInputStream* stream, const std::string& message);
+
+} // namespace platform::gtk

@@ -1,0 +1,69 @@
+#include "Platform/headless/HeadlessSchemeTask.h"
+
+#include "Platform/MainLoop.h"
+
+namespace platform::headless {
+
+HeadlessSchemeTask::HeadlessSchemeTask(URLRequest request)
+    : m_request(std::move(request))
+{
+}
+
+bool HeadlessSchemeTask::acceptsMore(const char* call)
+{
+    if (!MainLoop::isMainThread())
+        m_protocolErrors.push_back(std::string(call) + " off the main thread");
+    if (m_stopped)
+        m_protocolErrors.push_back(std::string(call) + " after the task was stopped");
+    else if (m_finished || m_error)
+        m_protocolErrors.push_back(std::string(call) + " after the task ended");
+    else
+        return true;
+    return false;
+}
+
+void HeadlessSchemeTask::didReceiveResponse(const URLResponse& response)
+{
+    if (!acceptsMore("didReceiveResponse"))
+        return;
+    if (m_response) {
+        m_protocolErrors.push_back("didReceiveResponse twice");
+        return;
+    }
+    m_response = response;
+}
+
+void HeadlessSchemeTask::didReceiveData(const std::uint8_t* data, size_t size)
+{
+    if (!acceptsMore("didReceiveData"))
+        return;
+    if (!m_response)
+        m_protocolErrors.push_back("didReceiveData before the response");
+    m_body.append(reinterpret_cast<const char*>(data), size);
+    m_chunkSizes.push_back(size);
+    if (m_dataObserver)
+        m_dataObserver(m_body.size());
+}
+
+void HeadlessSchemeTask::didFinish()
+{
+    if (!acceptsMore("didFinish"))
+        return;
+    if (!m_response)
+        m_protocolErrors.push_back("didFinish before the response");
+    m_finished = true;
+}
+
+void HeadlessSchemeTask::didFailWithError(const Error& error)
+{
+    if (!acceptsMore("didFailWithError"))
+        return;
+    m_error = error;
+}
+
+bool HeadlessSchemeTask::waitUntilDone(std::chrono::milliseconds timeout) const
+{
+    return MainLoop::runUntil([this] { return isDone(); }, timeout);
+}
+
+} // namespace platform::headless

@@ -1,0 +1,9 @@
+#include "AMBFileRegistration.h"
+
+#include "AMBFile.h"
+#include "AMBPluginRegistry.h"
+
+void registerFilePlugin(AMBPluginRegistry& registry)
+{
+    registry.registerClass<AMBFile>("AMBFile");
+}
