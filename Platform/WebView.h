@@ -254,6 +254,10 @@ public:
         if (auto config = configuration())
             config->minimumFontSize = size;
     }
+    /// Presses held at least this many seconds are swallowed (no context
+    /// menu, no selection); nothing turns suppression off.
+    const std::optional<double>& longPressSuppression() const { return m_longPressSuppression; }
+    virtual void setLongPressSuppression(std::optional<double> minimumDuration) { m_longPressSuppression = minimumDuration; }
     const ScrollSettings& scrollSettings() const { return m_scrollSettings; }
     virtual void setScrollSettings(const ScrollSettings& settings) { m_scrollSettings = settings; }
 
@@ -268,6 +272,7 @@ private:
     bool m_backForwardGestures = false;
     bool m_linkPreview = true;
     ScrollSettings m_scrollSettings;
+    std::optional<double> m_longPressSuppression;
 };
 
 } // namespace platform

@@ -233,6 +233,12 @@ void GtkWebView::setAllowsBackForwardNavigationGestures(bool allows)
     webkit_settings_set_enable_back_forward_navigation_gestures(m_settings.get(), allows);
 }
 
+void GtkWebView::setMinimumFontSize(double size)
+{
+    WebView::setMinimumFontSize(size);
+    webkit_settings_set_minimum_font_size(m_settings.get(), guint(std::max(0.0, std::round(size))));
+}
+
 void GtkWebView::setFrame(Rect frame)
 {
     m_widget.setFrame(frame);

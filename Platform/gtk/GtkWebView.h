@@ -57,6 +57,7 @@ public:
     void setCustomUserAgent(std::optional<std::string> userAgent) override;
     void setInspectable(bool inspectable) override;
     void setAllowsBackForwardNavigationGestures(bool allows) override;
+    void setMinimumFontSize(double size) override;
 
     void setFrame(Rect frame) override;
     void setHidden(bool hidden) override;

@@ -90,5 +90,17 @@ TEST_F(ScriptBridgeTest, ApplicationNameIsAppendedToTheUserAgentAndAnOverrideRep
     EXPECT_EQ(evaluate("navigator.userAgent").value, Value("Custom Agent"));
 }
 
+TEST_F(ScriptBridgeTest, TheMinimumFontSizeHoldsTinyTextUpAndFollowsLiveChanges)
+{
+    configuration->minimumFontSize = 20;
+    scheme->resources["/index.html"] = { 200, "text/html", R"(<p id="tiny" style="font-size: 4px">tiny</p>)", {} };
+    loadAndWait("/index.html");
+    const char* measure = "parseFloat(getComputedStyle(document.getElementById('tiny')).fontSize)";
+    EXPECT_EQ(evaluate(measure).value, Value(20));
+    webView->setMinimumFontSize(0);
+    loadAndWait("/index.html");
+    EXPECT_EQ(evaluate(measure).value, Value(4));
+}
+
 } // namespace
 } // namespace gtktest

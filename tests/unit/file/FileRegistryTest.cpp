@@ -87,7 +87,10 @@ TEST_F(FileRegistryTest, AnUnknownPersistentLocationIsAConfigurationError)
 
 TEST_F(FileRegistryTest, AnUnknownPersistentLocationEndsTheProgram)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked where it stands, the child writes only into this test's folder,
+    // which the parent removes; a re-run child would leave its own behind,
+    // since the program ends without running destructors.
+    GTEST_FLAG_SET(death_test_style, "fast");
     setPreference("iosPersistentFileLocation", "elsewhere");
     EXPECT_EXIT(plugin(), testing::ExitedWithCode(EXIT_FAILURE), "File plugin configuration error: Please set iosPersistentFileLocation");
 }
