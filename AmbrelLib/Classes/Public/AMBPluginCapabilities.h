@@ -3,16 +3,7 @@
 #include <memory>
 
 #include "Platform/URLRequest.h"
-
-/// Navigation types as engines report them.
-enum AMBNavigationType : int {
-    AMBNavigationTypeLinkActivated = 0,
-    AMBNavigationTypeFormSubmitted = 1,
-    AMBNavigationTypeBackForward = 2,
-    AMBNavigationTypeReload = 3,
-    AMBNavigationTypeFormResubmitted = 4,
-    AMBNavigationTypeOther = -1,
-};
+#include "Platform/WebView.h"
 
 /// Implemented by plugins that take part in deciding the main web view's
 /// navigations. The engine asks every registered plugin that implements it.

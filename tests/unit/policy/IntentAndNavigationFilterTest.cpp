@@ -80,16 +80,16 @@ TEST_F(IntentAndNavigationFilterTest, DecisionTable)
         bool load;
         bool opened;
     } cases[] = {
-        { "file:///bundle/www/index.html", AMBNavigationTypeOther, std::nullopt, true, false },
-        { "https://both.example/x", AMBNavigationTypeLinkActivated, std::nullopt, true, false },
-        { "https://out.example/x", AMBNavigationTypeLinkActivated, std::nullopt, false, true },
-        { "https://out.example/x", AMBNavigationTypeOther, std::nullopt, false, true },
-        { "https://out.example/x", AMBNavigationTypeOther, std::string("https://frame.host/"), false, false },
-        { "https://out.example/x", AMBNavigationTypeFormSubmitted, std::nullopt, false, false },
-        { "https://out.example/x", AMBNavigationTypeBackForward, std::nullopt, false, false },
-        { "https://out.example/x", AMBNavigationTypeReload, std::nullopt, false, false },
-        { "https://out.example/x", AMBNavigationTypeFormResubmitted, std::nullopt, false, false },
-        { "https://nowhere.example/", AMBNavigationTypeLinkActivated, std::nullopt, false, false },
+        { "file:///bundle/www/index.html", platform::NavigationTypeOther, std::nullopt, true, false },
+        { "https://both.example/x", platform::NavigationTypeLinkActivated, std::nullopt, true, false },
+        { "https://out.example/x", platform::NavigationTypeLinkActivated, std::nullopt, false, true },
+        { "https://out.example/x", platform::NavigationTypeOther, std::nullopt, false, true },
+        { "https://out.example/x", platform::NavigationTypeOther, std::string("https://frame.host/"), false, false },
+        { "https://out.example/x", platform::NavigationTypeFormSubmitted, std::nullopt, false, false },
+        { "https://out.example/x", platform::NavigationTypeBackForward, std::nullopt, false, false },
+        { "https://out.example/x", platform::NavigationTypeReload, std::nullopt, false, false },
+        { "https://out.example/x", platform::NavigationTypeFormResubmitted, std::nullopt, false, false },
+        { "https://nowhere.example/", platform::NavigationTypeLinkActivated, std::nullopt, false, false },
     };
     for (const auto& c : cases) {
         opened.clear();
@@ -104,14 +104,14 @@ TEST_F(IntentAndNavigationFilterTest, RefusalsAreLoggedInternalFirst)
     auto filter = filterWithConfig("");
     {
         platform::LogCapture log;
-        EXPECT_FALSE(filter->shouldOverrideLoadWithRequest(request("https://x.example/a"), AMBNavigationTypeLinkActivated));
+        EXPECT_FALSE(filter->shouldOverrideLoadWithRequest(request("https://x.example/a"), platform::NavigationTypeLinkActivated));
         EXPECT_EQ(log.lines(), (std::vector<std::string> {
                                    "ERROR Internal navigation rejected - <allow-navigation> not set for url='https://x.example/a'",
                                    "ERROR External navigation rejected - <allow-intent> not set for url='https://x.example/a'",
                                }));
     }
     platform::LogCapture log;
-    EXPECT_FALSE(filter->shouldOverrideLoadWithRequest(request("https://x.example/a"), AMBNavigationTypeOther));
+    EXPECT_FALSE(filter->shouldOverrideLoadWithRequest(request("https://x.example/a"), platform::NavigationTypeOther));
     EXPECT_EQ(log.lines().size(), 1u);
 }
 

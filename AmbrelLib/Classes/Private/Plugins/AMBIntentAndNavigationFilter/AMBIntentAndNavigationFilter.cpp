@@ -73,9 +73,9 @@ AMBIntentAndNavigationFilter::FilterValue AMBIntentAndNavigationFilter::filterUr
 bool AMBIntentAndNavigationFilter::shouldOpenURLRequest(const URLRequest& request, int navigationType)
 {
     switch (navigationType) {
-    case AMBNavigationTypeLinkActivated:
+    case platform::NavigationTypeLinkActivated:
         return true;
-    case AMBNavigationTypeOther:
+    case platform::NavigationTypeOther:
         // Only a top-level navigation, not one a script started in a frame.
         return request.mainDocumentURL && request.mainDocumentURL->absoluteString() == request.url.absoluteString();
     default:
@@ -101,7 +101,7 @@ bool AMBIntentAndNavigationFilter::shouldOverrideLoadWithRequest(const URLReques
         return false;
     case NoneAllowed:
         platform::log("ERROR Internal navigation rejected - <allow-navigation> not set for url='" + url + "'");
-        if (navigationType == AMBNavigationTypeLinkActivated)
+        if (navigationType == platform::NavigationTypeLinkActivated)
             platform::log("ERROR External navigation rejected - <allow-intent> not set for url='" + url + "'");
         return false;
     }
