@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   clang libclang-rt-14-dev
   libglib2.0-dev libgtk-4-dev libwebkitgtk-6.0-dev
   nlohmann-json3-dev libpcre2-dev libexpat1-dev
@@ -12,6 +12,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev libexif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   shared-mime-info
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   nodejs
   xvfb xauth dbus dbus-x11 libglib2.0-bin libgl1-mesa-dri
   python3
