@@ -1,21 +1,35 @@
 #include "Platform/gtk/GtkAlert.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Platform/Log.h"
 #include "Platform/gtk/CallbackGuard.h"
 
 namespace platform::gtk {
 
 namespace {
 
+struct AlertState;
+
+// Open alerts, oldest first (main thread only).
+std::vector<AlertState*>& openAlerts()
+{
+    static std::vector<AlertState*> alerts;
+    return alerts;
+}
+
 struct AlertState {
     GtkWindow* window = nullptr;
     GtkEntry* entry = nullptr;
     AlertCompletion completion;
     size_t cancelIndex = 0;
+    size_t buttonCount = 0;
     bool answered = false;
+
+    ~AlertState() { std::erase(openAlerts(), this); }
 };
 
 const char* const stateKey = "ambrel-alert";
@@ -74,7 +88,8 @@ GtkWindow* presentAlert(const AlertRequest& request, AlertCompletion completion)
 {
     std::vector<std::string> buttons = request.buttons.empty() ? std::vector<std::string> { "OK" } : request.buttons;
     auto* window = GTK_WINDOW(gtk_window_new());
-    auto* state = new AlertState { window, nullptr, std::move(completion), buttons.size() - 1, false };
+    auto* state = new AlertState { window, nullptr, std::move(completion), buttons.size() - 1, buttons.size(), false };
+    openAlerts().push_back(state);
     g_object_set_data_full(G_OBJECT(window), stateKey, state, [](gpointer data) { delete static_cast<AlertState*>(data); });
 
     gtk_window_set_title(window, request.title.c_str());
@@ -116,7 +131,22 @@ GtkWindow* presentAlert(const AlertRequest& request, AlertCompletion completion)
     gtk_window_set_child(window, box);
     g_signal_connect(window, "close-request", G_CALLBACK(onCloseRequest), state);
     gtk_window_present(window);
+    // Tests and scripted runs wait for this line before answering.
+    log("Showing alert \"" + request.title + "\"");
     return window;
+}
+
+bool answerLatestAlert(size_t buttonIndex, const std::optional<std::string>& text)
+{
+    auto& alerts = openAlerts();
+    auto found = std::find_if(alerts.rbegin(), alerts.rend(), [](AlertState* state) { return !state->answered; });
+    if (found == alerts.rend() || buttonIndex >= (*found)->buttonCount)
+        return false;
+    AlertState& state = **found;
+    if (text && state.entry)
+        gtk_editable_set_text(GTK_EDITABLE(state.entry), text->c_str());
+    answer(state, buttonIndex);
+    return true;
 }
 
 } // namespace platform::gtk

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include <gtk/gtk.h>
 
 #include "Platform/Alert.h"
@@ -14,5 +17,11 @@ namespace platform::gtk {
 /// host's alerts. With no buttons given there is one "OK". Returns the
 /// alert's window.
 GtkWindow* presentAlert(const AlertRequest& request, AlertCompletion completion);
+
+/// Answers the most recently shown alert still open as if `text` had been
+/// typed into its field (when it has one and a text is given) and the button
+/// at `buttonIndex` pressed, so a scripted run needs no pointer. False when
+/// no alert is open or it has no such button.
+bool answerLatestAlert(size_t buttonIndex, const std::optional<std::string>& text);
 
 } // namespace platform::gtk

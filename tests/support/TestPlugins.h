@@ -25,6 +25,8 @@ public:
     {
         static const auto table = AMBActionTable::of<EchoPlugin>({
             { "echo", &EchoPlugin::echo },
+            { "echoBytes", &EchoPlugin::echoBytes },
+            { "reject", &EchoPlugin::reject },
             { "record", &EchoPlugin::record },
             { "stream", &EchoPlugin::stream },
             { "background", &EchoPlugin::background },
@@ -39,6 +41,21 @@ public:
     void echo(const AMBCommandRef& command)
     {
         send(AMBPluginResult::resultWithStatusMessageAsArray(AMBCommandStatus_OK, command->arguments()), command);
+    }
+
+    /// Answers the first argument's bytes as an ArrayBuffer, each byte
+    /// inverted, so the page can tell the answer from its own buffer.
+    void echoBytes(const AMBCommandRef& command)
+    {
+        auto bytes = platform::dataOf(command->argumentAtIndex(0));
+        for (auto& byte : bytes)
+            byte = std::uint8_t(~byte);
+        send(AMBPluginResult::resultWithStatusMessageAsArrayBuffer(AMBCommandStatus_OK, bytes), command);
+    }
+
+    void reject(const AMBCommandRef& command)
+    {
+        send(AMBPluginResult::resultWithStatusMessageAsString(AMBCommandStatus_ERROR, command->argumentAtIndex(0, "refused").get<std::string>()), command);
     }
 
     void record(const AMBCommandRef& command)
