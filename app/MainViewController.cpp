@@ -1,0 +1,8 @@
+#include "MainViewController.h"
+
+void MainViewController::viewDidLoad()
+{
+    AMBViewController::viewDidLoad();
+    if (auto launch = launchView())
+        launch->setAlpha(1);
+}
