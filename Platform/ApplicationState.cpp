@@ -10,38 +10,34 @@ void ApplicationState::post(const char* name)
     NotificationCenter::defaultCenter().post(name, this);
 }
 
+void ApplicationState::move(State from, State to, const char* notification)
+{
+    if (m_state != from)
+        return;
+    m_state = to;
+    post(notification);
+}
+
 void ApplicationState::resignActive()
 {
-    if (m_state != State::Active)
-        return;
-    m_state = State::Inactive;
-    post(ApplicationWillResignActiveNotification);
+    move(State::Active, State::Inactive, ApplicationWillResignActiveNotification);
 }
 
 void ApplicationState::enterBackground()
 {
     resignActive();
-    if (m_state != State::Inactive)
-        return;
-    m_state = State::Background;
-    post(ApplicationDidEnterBackgroundNotification);
+    move(State::Inactive, State::Background, ApplicationDidEnterBackgroundNotification);
 }
 
 void ApplicationState::enterForeground()
 {
-    if (m_state != State::Background)
-        return;
-    m_state = State::Inactive;
-    post(ApplicationWillEnterForegroundNotification);
+    move(State::Background, State::Inactive, ApplicationWillEnterForegroundNotification);
 }
 
 void ApplicationState::becomeActive()
 {
     enterForeground();
-    if (m_state != State::Inactive)
-        return;
-    m_state = State::Active;
-    post(ApplicationDidBecomeActiveNotification);
+    move(State::Inactive, State::Active, ApplicationDidBecomeActiveNotification);
 }
 
 void ApplicationState::receiveMemoryWarning()

@@ -24,6 +24,8 @@ public:
 
 private:
     void post(const char* name);
+    /// Posts the notification when the state was `from`, which becomes `to`.
+    void move(State from, State to, const char* notification);
 
     State m_state = State::Inactive;
 };

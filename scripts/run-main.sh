@@ -6,8 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-program=build/release/app/ambrel
-bundle=build/release/examples/hello
+build=${AMBREL_BUILD_DIR:-build/release}
+program=$build/app/ambrel
+bundle=$build/examples/hello
 if [[ ! -x $program || ! -d $bundle ]]; then
     echo "run-main: $program or $bundle is missing; run 'make run' (it builds the release first)" >&2
     exit 1
