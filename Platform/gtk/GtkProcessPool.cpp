@@ -1,6 +1,7 @@
 #include "Platform/gtk/GtkProcessPool.h"
 
 #include "Platform/Log.h"
+#include "Platform/URLProtocolRegistry.h"
 #include "Platform/gtk/GtkURLSchemeTask.h"
 
 namespace platform::gtk {
@@ -23,6 +24,19 @@ bool allowedInSandbox(const std::string& path)
 
 } // namespace
 
+/// Owned by its pool, so the pool outlives every call it receives.
+class GtkProcessPool::ProtocolObserver final : public URLProtocolRegistry::Observer {
+public:
+    explicit ProtocolObserver(GtkProcessPool& pool)
+        : m_pool(pool)
+    {
+    }
+    void urlProtocolRegistered(const std::string& scheme) override { m_pool.registerScheme(scheme); }
+
+private:
+    GtkProcessPool& m_pool;
+};
+
 GtkProcessPool::GtkProcessPool(const Options& options)
     : m_context(GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new()))
     , m_networkSession(options.ephemeralData ? GObjectPtr<WebKitNetworkSession>::adopt(webkit_network_session_new_ephemeral())
@@ -30,6 +44,11 @@ GtkProcessPool::GtkProcessPool(const Options& options)
 {
     for (const auto& path : options.sandboxReadPaths)
         addPathToSandbox(path, true);
+    auto& protocols = URLProtocolRegistry::shared();
+    for (const auto& scheme : protocols.schemes())
+        registerScheme(scheme);
+    m_protocolObserver = std::make_shared<ProtocolObserver>(*this);
+    protocols.addObserver(m_protocolObserver);
 }
 
 GtkProcessPool::~GtkProcessPool() = default;

@@ -44,19 +44,24 @@ public:
     bool addPathToSandbox(const std::string& path, bool readOnly);
 
     /// Makes requests for the scheme reach the scheme handler of the
-    /// requesting web view's configuration. WebKit registers schemes per
-    /// context, so each is registered once, as secure and CORS-enabled so
-    /// that pages served by it may fetch from it.
+    /// requesting web view's configuration (or the process-wide one). WebKit
+    /// registers schemes per context, so each is registered once, as secure
+    /// and CORS-enabled so that pages served by it may fetch from it. The
+    /// schemes of URLProtocolRegistry are registered when the pool is made
+    /// and whenever one is added later, live web views included.
     void registerScheme(const std::string& scheme);
 
     /// Called before each web view of the pool is made.
     void willCreateWebView() { m_hasWebViews = true; }
 
 private:
+    class ProtocolObserver;
+
     GObjectPtr<WebKitWebContext> m_context;
     GObjectPtr<WebKitNetworkSession> m_networkSession;
     std::set<std::string> m_schemes;
     bool m_hasWebViews = false;
+    std::shared_ptr<ProtocolObserver> m_protocolObserver;
 };
 
 } // namespace platform::gtk

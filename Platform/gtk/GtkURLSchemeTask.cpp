@@ -4,6 +4,7 @@
 
 #include "Platform/Log.h"
 #include "Platform/MainLoop.h"
+#include "Platform/URLProtocolRegistry.h"
 #include "Platform/gtk/CallbackGuard.h"
 #include "Platform/gtk/GtkWebView.h"
 #include "Platform/gtk/SchemeBodyStream.h"
@@ -17,16 +18,6 @@ void finishWithError(WebKitURISchemeRequest* request, GQuark domain, int code, c
     GError* error = g_error_new_literal(domain, code, message.c_str());
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
-}
-
-std::shared_ptr<URLSchemeHandler> handlerFor(const GtkWebView& webView, const std::string& scheme)
-{
-    // WebKit hands over the scheme in lower case; configurations keep it as
-    // it was written.
-    for (const auto& [name, handler] : webView.configuration()->urlSchemeHandlers)
-        if (g_ascii_strcasecmp(name.c_str(), scheme.c_str()) == 0)
-            return handler;
-    return nullptr;
 }
 
 std::optional<URLRequest> urlRequestFor(WebKitURISchemeRequest* request)
@@ -55,10 +46,12 @@ void startSchemeRequest(WebKitURISchemeRequest* request, gpointer)
     guardCallback("URL scheme request", [&] {
         auto webView = GtkWebView::fromWebKitWebView(webkit_uri_scheme_request_get_web_view(request));
         std::string scheme = webkit_uri_scheme_request_get_scheme(request);
-        auto handler = webView ? handlerFor(*webView, scheme) : nullptr;
+        // Looked up now, not when the scheme was registered: a process-wide
+        // protocol may have come, been replaced or gone since.
+        auto handler = webView ? urlSchemeHandlerFor(*webView->configuration(), scheme) : nullptr;
         if (!handler) {
-            // Schemes are registered per context, so a web view of another
-            // configuration can ask for a scheme it has no handler for.
+            // Schemes are registered per context and never taken back, so a
+            // web view can ask for a scheme nothing serves for it.
             finishWithError(request, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL,
                 "No handler for the URL scheme \"" + scheme + "\"");
             return;
@@ -69,6 +62,9 @@ void startSchemeRequest(WebKitURISchemeRequest* request, gpointer)
             return;
         }
         auto task = GtkURLSchemeTask::create(request, std::move(*urlRequest), webView, handler);
+        if (handler == URLProtocolRegistry::shared().handlerForScheme(scheme))
+            if (auto origin = processWideProtocolReadableBy(*webView->configuration(), task->request()))
+                task->allowReadingByOrigin(*origin);
         webView->didStartSchemeTask(task);
         try {
             handler->startURLSchemeTask(*webView, task);
@@ -185,9 +181,15 @@ void GtkURLSchemeTask::didReceiveResponse(const URLResponse& response)
     if (response.statusCode) {
         auto status = guint(*response.statusCode);
         webkit_uri_scheme_response_set_status(answer.get(), status, soup_status_get_phrase(status));
+    }
+    if (response.statusCode || m_readableBy) {
         SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-        for (const auto& [name, value] : response.headerFields)
-            soup_message_headers_append(headers, name.c_str(), value.c_str());
+        if (response.statusCode)
+            for (const auto& [name, value] : response.headerFields)
+                soup_message_headers_append(headers, name.c_str(), value.c_str());
+        // The handler's own grant, if it gave one, stands.
+        if (m_readableBy && !soup_message_headers_get_one(headers, "Access-Control-Allow-Origin"))
+            soup_message_headers_append(headers, "Access-Control-Allow-Origin", m_readableBy->c_str());
         webkit_uri_scheme_response_set_http_headers(answer.get(), headers);
     }
     webkit_uri_scheme_request_finish_with_response(m_schemeRequest, answer.get());

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <webkit/webkit.h>
 
@@ -13,7 +14,8 @@ namespace platform::gtk {
 class GtkWebView;
 
 /// The WebKitWebContext callback of every registered scheme: hands the
-/// request to the scheme handler of the requesting web view's configuration.
+/// request to the scheme handler of the requesting web view's configuration,
+/// or to the process-wide one of the scheme.
 void startSchemeRequest(WebKitURISchemeRequest* request, gpointer);
 
 /// One scheme request as a URLSchemeTask. The body is streamed: the response
@@ -41,6 +43,9 @@ public:
 
     /// The handler has not finished or failed, and no stop came.
     bool isActive() const { return m_state == State::Waiting || m_state == State::Responding; }
+    /// The answer will carry an "Access-Control-Allow-Origin" field for
+    /// the origin unless the handler gives one.
+    void allowReadingByOrigin(std::string origin) { m_readableBy = std::move(origin); }
     /// The task's web view is going away: an unfinished task is stopped and
     /// its handler told now, while the web view can still be named.
     void stopForClosingWebView(WebView& webView);
@@ -62,6 +67,7 @@ private:
     std::weak_ptr<GtkURLSchemeTask>* m_toggleData = nullptr;
     GObjectPtr<GInputStream> m_body;
     State m_state = State::Waiting;
+    std::optional<std::string> m_readableBy;
 };
 
 } // namespace platform::gtk

@@ -9,6 +9,7 @@
 #include "Platform/gtk/GtkURLSchemeTask.h"
 #include "Platform/gtk/GtkWebViewSignals.h"
 #include "Platform/gtk/JSValueConversion.h"
+#include "Platform/gtk/LongPressSuppressor.h"
 #include "Platform/gtk/UserContentMirror.h"
 
 namespace platform::gtk {
@@ -237,6 +238,17 @@ void GtkWebView::setMinimumFontSize(double size)
 {
     WebView::setMinimumFontSize(size);
     webkit_settings_set_minimum_font_size(m_settings.get(), guint(std::max(0.0, std::round(size))));
+}
+
+void GtkWebView::setLongPressSuppression(std::optional<double> minimumDuration)
+{
+    WebView::setLongPressSuppression(minimumDuration);
+    if (!minimumDuration)
+        m_longPressSuppressor.reset();
+    else if (m_longPressSuppressor)
+        m_longPressSuppressor->setMinimumDuration(*minimumDuration);
+    else
+        m_longPressSuppressor = std::make_unique<LongPressSuppressor>(m_webView.get(), *minimumDuration);
 }
 
 void GtkWebView::setFrame(Rect frame)

@@ -14,6 +14,7 @@ namespace platform::gtk {
 
 class GtkProcessPool;
 class GtkURLSchemeTask;
+class LongPressSuppressor;
 class UserContentMirror;
 
 /// A web view over a WebKitWebView (WebKitGTK 6.0). Where WebKitGTK differs:
@@ -58,6 +59,8 @@ public:
     void setInspectable(bool inspectable) override;
     void setAllowsBackForwardNavigationGestures(bool allows) override;
     void setMinimumFontSize(double size) override;
+    /// See LongPressSuppressor for how the duration is applied.
+    void setLongPressSuppression(std::optional<double> minimumDuration) override;
 
     void setFrame(Rect frame) override;
     void setHidden(bool hidden) override;
@@ -85,6 +88,8 @@ private:
     std::shared_ptr<UserContentMirror> m_mirror;
     GObjectPtr<WebKitSettings> m_settings;
     GObjectPtr<WebKitWebView> m_webView;
+    /// Only while long presses are suppressed; goes before the web view.
+    std::unique_ptr<LongPressSuppressor> m_longPressSuppressor;
     /// WebKit's user agent with the configuration's application name.
     std::string m_configuredUserAgent;
     bool m_loadFailed = false;

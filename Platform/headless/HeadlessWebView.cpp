@@ -1,6 +1,9 @@
 #include "Platform/headless/HeadlessWebView.h"
 
+#include <algorithm>
+
 #include "Platform/MainLoop.h"
+#include "Platform/URLProtocolRegistry.h"
 
 namespace platform::headless {
 
@@ -14,9 +17,8 @@ HeadlessWebView::~HeadlessWebView()
 {
     // A real web view stops its unanswered scheme requests when it goes, so
     // handlers can release what they hold for them.
-    auto tasks = std::move(m_tasks);
-    for (const auto& weak : tasks)
-        if (auto task = weak.lock())
+    for (const auto& running : std::vector(m_tasks))
+        if (auto task = running.task.lock())
             stopTask(task);
 }
 
@@ -152,24 +154,16 @@ void HeadlessWebView::terminateContentProcess()
         delegate->webContentProcessDidTerminate(*this);
 }
 
-std::shared_ptr<URLSchemeHandler> HeadlessWebView::handlerForScheme(const URL& url) const
-{
-    for (const auto& [scheme, handler] : m_configuration->urlSchemeHandlers)
-        if (url.schemeIs(scheme))
-            return handler;
-    return nullptr;
-}
-
 std::shared_ptr<HeadlessSchemeTask> HeadlessWebView::fetch(const URLRequest& request)
 {
     auto task = std::make_shared<HeadlessSchemeTask>(request);
-    auto handler = handlerForScheme(request.url);
+    auto handler = urlSchemeHandlerFor(*m_configuration, request.url.scheme());
     if (!handler) {
         task->didFailWithError(Error { "HeadlessWebView", -1002, "unsupported URL " + request.url.absoluteString() });
         return task;
     }
-    std::erase_if(m_tasks, [](const auto& weak) { return weak.expired(); });
-    m_tasks.push_back(task);
+    std::erase_if(m_tasks, [](const auto& running) { return running.task.expired(); });
+    m_tasks.push_back({ task, handler });
     handler->startURLSchemeTask(*this, task);
     return task;
 }
@@ -180,7 +174,12 @@ void HeadlessWebView::stopTask(const std::shared_ptr<HeadlessSchemeTask>& task)
         return;
     // Marked first: whatever the handler sends from here on is a fault.
     task->markStopped();
-    if (auto handler = handlerForScheme(task->request().url))
+    // The handler that took the task is told, even if another serves the
+    // scheme by now.
+    auto running = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const auto& entry) { return entry.task.lock() == task; });
+    if (running == m_tasks.end())
+        return;
+    if (auto handler = running->handler.lock())
         handler->stopURLSchemeTask(*this, task);
 }
 

@@ -95,8 +95,9 @@ public:
     void failLoad(const Error& error, bool provisional);
     void terminateContentProcess();
 
-    /// Hands the request to the scheme handler registered for its scheme
-    /// (ASCII case-insensitive) and answers the task, which records the
+    /// Hands the request to the scheme handler of its scheme (the
+    /// configuration's, else the process-wide one of URLProtocolRegistry;
+    /// ASCII case-insensitive) and answers the task, which records the
     /// answer as it arrives. Without a handler the task fails at once.
     std::shared_ptr<HeadlessSchemeTask> fetch(const URLRequest& request);
     std::shared_ptr<HeadlessSchemeTask> fetch(const URL& url) { return fetch(URLRequest(url)); }
@@ -119,7 +120,6 @@ public:
 
 private:
     void startNavigation(const URL& url, bool addToHistory);
-    std::shared_ptr<URLSchemeHandler> handlerForScheme(const URL& url) const;
     std::shared_ptr<UIDelegate> dialogDelegate() const;
 
     std::shared_ptr<WebViewConfiguration> m_configuration;
@@ -132,7 +132,11 @@ private:
     bool m_loading = false;
     std::vector<URL> m_history;
     size_t m_historyIndex = 0;
-    std::vector<std::weak_ptr<HeadlessSchemeTask>> m_tasks;
+    struct RunningTask {
+        std::weak_ptr<HeadlessSchemeTask> task;
+        std::weak_ptr<URLSchemeHandler> handler;
+    };
+    std::vector<RunningTask> m_tasks;
 };
 
 } // namespace platform::headless

@@ -7,6 +7,7 @@
 #include "AMBAssetLibraryFilesystem.h"
 #include "AMBCommandDelegate.h"
 #include "AMBFileError.h"
+#include "AMBFilesystemURLProtocol.h"
 #include "AMBLocalFilesystem.h"
 #include "AMBSettings.h"
 #include "AMBViewController.h"
@@ -14,6 +15,7 @@
 #include "Platform/Bundle.h"
 #include "Platform/FileManager.h"
 #include "Platform/Log.h"
+#include "Platform/URLProtocolRegistry.h"
 
 using platform::FileManager;
 using platform::Value;
@@ -66,6 +68,10 @@ void AMBFile::pluginInitialize()
         std::lock_guard lock(s_filePluginMutex);
         s_filePlugin = std::static_pointer_cast<AMBFile>(shared_from_this());
     }
+    // Every page of the process reaches the file systems through "ambfile:"
+    // URLs, whichever web view shows it and whenever it was made; the
+    // protocol reads from the file plugin initialised last.
+    platform::URLProtocolRegistry::shared().registerProtocol(kAMBFilesystemURLPrefix, std::make_shared<AMBFilesystemURLProtocol>());
     // Only the host's own controller carries the preferences.
     auto controller = viewController();
     try {

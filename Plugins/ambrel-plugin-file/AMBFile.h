@@ -29,8 +29,9 @@ public:
 
     std::string className() const override { return "AMBFile"; }
     const AMBActionTable& actions() const override;
-    /// Builds the registry; a bad iosPersistentFileLocation ends the program
-    /// with the configuration error's message.
+    /// Registers the "ambfile" URL protocol process-wide and builds the
+    /// registry; a bad iosPersistentFileLocation ends the program with the
+    /// configuration error's message.
     void pluginInitialize() override;
 
     /// The most recently initialised file plugin, if it still lives.

@@ -9,9 +9,9 @@
 /// Answers the web view's loads of "ambfile:" URLs (an <img> whose source is
 /// "ambfile://localhost/persistent/a.png", say) from the file plugin's file
 /// systems: 200 with the item's bytes and type, or 404 when it cannot be
-/// read; never cached. The host registers one on the web view configuration
-/// for the scheme "ambfile". Items are read on the background queue and
-/// answered on the main thread.
+/// read; never cached. The file plugin registers one process-wide for the
+/// scheme "ambfile" when it is initialised, so every web view serves it.
+/// Items are read on the background queue and answered on the main thread.
 class AMBFilesystemURLProtocol : public platform::URLSchemeHandler, public std::enable_shared_from_this<AMBFilesystemURLProtocol> {
 public:
     static bool canInitWithRequest(const platform::URLRequest& request);
