@@ -12,6 +12,7 @@
 #include "DesktopEntry.h"
 #include "FirstLoadActions.h"
 #include "MainViewController.h"
+#include "ScriptedActions.h"
 #include "Platform/AppContainer.h"
 #include "Platform/Bundle.h"
 #include "Platform/FileManager.h"
@@ -72,6 +73,8 @@ int runApp(const RunOptions& options)
         shell.attachWindow(window->host());
         return window;
     });
+
+    addScriptedActions(shell, [&delegate] { return delegate->viewController(); });
 
     std::optional<std::string> screenshot;
     if (options.screenshotPath)

@@ -71,6 +71,26 @@ void GtkApplicationShell::installActions()
     g_action_map_add_action_entries(G_ACTION_MAP(m_application.get()), kActions, G_N_ELEMENTS(kActions), this);
 }
 
+void GtkApplicationShell::addAction(const std::string& name, bool takesText, ActionHandler handler)
+{
+    auto* action = g_simple_action_new(name.c_str(), takesText ? G_VARIANT_TYPE_STRING : nullptr);
+    // The action owns its handler, so the handler lives as long as it is exported.
+    g_signal_connect_data(action, "activate", G_CALLBACK(onCustomAction), new ActionHandler(std::move(handler)),
+        [](gpointer data, GClosure*) { delete static_cast<ActionHandler*>(data); }, GConnectFlags(0));
+    g_action_map_add_action(G_ACTION_MAP(m_application.get()), G_ACTION(action));
+    g_object_unref(action);
+}
+
+void GtkApplicationShell::onCustomAction(GSimpleAction* action, GVariant* parameter, gpointer handler)
+{
+    guardCallback(g_action_get_name(G_ACTION(action)), [&] {
+        std::optional<std::string> text;
+        if (parameter && g_variant_is_of_type(parameter, G_VARIANT_TYPE_STRING))
+            text = g_variant_get_string(parameter, nullptr);
+        (*static_cast<ActionHandler*>(handler))(text);
+    });
+}
+
 int GtkApplicationShell::run(const std::optional<std::string>& launchURL)
 {
     auto* application = G_APPLICATION(m_application.get());
@@ -111,7 +131,10 @@ void GtkApplicationShell::launch()
 
 void GtkApplicationShell::openURI(const std::string& uri)
 {
-    m_delegate->openURL(URL::parse(uri), {});
+    auto url = URL::parse(uri);
+    if (!url)
+        log("Cannot open '" + uri + "': not a valid URL");
+    m_delegate->openURL(url, {});
 }
 
 void GtkApplicationShell::terminate()

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,12 @@ public:
     /// Posts the termination notice, once, and ends run().
     void terminate();
 
+    /// Exports one more action, for what a scripted run must drive from
+    /// outside. With `takesText` the action needs a string parameter
+    /// (`gapplication action <id> NAME "'text'"`) which reaches the handler.
+    using ActionHandler = std::function<void(const std::optional<std::string>& parameter)>;
+    void addAction(const std::string& name, bool takesText, ActionHandler handler);
+
     ApplicationState& state() { return m_state; }
 
 private:
@@ -65,6 +72,7 @@ private:
     static void onSurfaceState(GObject*, GParamSpec*, gpointer self);
 
     void installActions();
+    static void onCustomAction(GSimpleAction*, GVariant* parameter, gpointer handler);
     void launch();
     void openURI(const std::string& uri);
     /// Visible, not minimised: the state to be in follows focus.
