@@ -27,6 +27,7 @@
 #include "AMBViewController.h"
 #include "AMBWebViewEngineProtocol.h"
 #include "BenchSupport.h"
+#include "Platform/AllocatorTuning.h"
 #include "Platform/AppContainer.h"
 #include "Platform/MainLoop.h"
 
@@ -122,11 +123,8 @@ int main(int, char** argv)
 {
     bool tuned = std::getenv(kTunedFlag) != nullptr;
     if (tuned) {
-        // Before any thread allocates: every thread shares the one arena,
-        // and large freed blocks stay in it for the next read.
-        mallopt(M_ARENA_MAX, 1);
-        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        // As the ambrel program does, before any thread allocates.
+        platform::tuneAllocatorForLargeBuffers();
     }
     platform::MainLoop::markMainThread();
     constexpr size_t kFileSize = 20 * 1024 * 1024;
