@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "Platform/Alert.h"
 #include "Platform/Geometry.h"
@@ -18,6 +19,9 @@ struct WebViewConfiguration;
 /// program (or a test) starts; nothing else knows which backend runs.
 struct Backend {
     std::function<std::shared_ptr<View>(Rect frame)> createView;
+    /// A view showing the image file scaled to fit inside it, centred, with
+    /// its aspect ratio kept.
+    std::function<std::shared_ptr<View>(Rect frame, const std::string& imagePath)> createImageView;
     std::function<std::shared_ptr<WebView>(Rect frame, std::shared_ptr<WebViewConfiguration> configuration)> createWebView;
     std::function<std::shared_ptr<ProcessPool>()> createProcessPool;
     /// Shows a modal alert over the application's window.

@@ -17,6 +17,8 @@ public:
     void setHidden(bool hidden) override;
     void setAlpha(double alpha) override;
     void setBackgroundColor(std::optional<Color> color) override;
+    /// A widget filling the view beneath its subviews (an image, say).
+    void setContent(GtkWidget* content) { m_widget.setContent(content); }
 
 protected:
     void subviewsDidChange() override;

@@ -12,6 +12,7 @@
 #include "AMBWebViewEngineProtocol.h"
 #include "Platform/Animation.h"
 #include "Platform/Backend.h"
+#include "Platform/Bundle.h"
 #include "Platform/Log.h"
 #include "Platform/MainLoop.h"
 
@@ -104,7 +105,30 @@ void AMBViewController::createLaunchView()
     m_launchView = platform::Backend::current().createView(root->bounds());
     m_launchView->setAlpha(0);
     m_launchView->setAutoresizesWithSuperview(true);
+    if (auto image = launchImagePath()) {
+        auto imageView = platform::Backend::current().createImageView(m_launchView->bounds(), *image);
+        imageView->setAutoresizesWithSuperview(true);
+        m_launchView->addSubview(imageView);
+    }
     root->addSubview(m_launchView);
+}
+
+std::optional<std::string> AMBViewController::launchImagePath()
+{
+    // A phone app names a launch storyboard; here the same Info.plist key
+    // names an image of the bundle, with or without its extension.
+    auto name = platform::Bundle::mainBundle()->objectForInfoDictionaryKey("UILaunchStoryboardName");
+    if (!name.is_string() || name.get<std::string>().empty())
+        return std::nullopt;
+    auto bundle = platform::Bundle::mainBundle();
+    const std::string& text = name.get_ref<const std::string&>();
+    for (const char* extension : { "", "png", "jpg", "jpeg", "svg" }) {
+        auto path = bundle->pathForResource(text, extension);
+        if (path && std::filesystem::is_regular_file(*path))
+            return path;
+    }
+    platform::log("Launch image '" + text + "' not found in the bundle; the launch view shows only its colour.");
+    return std::nullopt;
 }
 
 std::vector<int> AMBViewController::parseInterfaceOrientations(const platform::Value& orientations)

@@ -95,6 +95,9 @@ public:
     /// Fades the launch view in (true) or out (false).
     void showLaunchScreen(bool visible);
     void createLaunchView();
+    /// The image file Info.plist's UILaunchStoryboardName names in the main
+    /// bundle, or nothing.
+    static std::optional<std::string> launchImagePath();
     static std::vector<int> parseInterfaceOrientations(const platform::Value& orientations);
     bool supportsOrientation(int orientation) const;
     unsigned supportedInterfaceOrientations() const;

@@ -9,6 +9,7 @@
 #include "Platform/ApplicationNotifications.h"
 #include "Platform/Clock.h"
 #include "Platform/Log.h"
+#include "Platform/headless/HeadlessImageView.h"
 #include "support/HostFixture.h"
 #include "support/TestPlugins.h"
 
@@ -190,4 +191,41 @@ TEST_F(ViewControllerTest, TerminationEmptiesOnlyTheAppsTemporaryFolder)
     platform::NotificationCenter::defaultCenter().post(platform::ApplicationWillTerminateNotification);
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
     EXPECT_TRUE(std::filesystem::exists(tmp.path()));
+}
+
+TEST_F(ViewControllerTest, TheLaunchViewShowsTheImageInfoPlistNames)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        bool shown;
+    } cases[] = {
+        { "Launch", "Launch.png", true },
+        { "Splash.jpg", "Splash.jpg", true },
+        { "Missing", "Other.png", false },
+        { "../outside", "Launch.png", false },
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        folder.write("config.xml", "<?xml version='1.0'?><widget></widget>");
+        folder.write("www/index.html", "<html></html>");
+        folder.write(c.file, "image bytes");
+        folder.write("Info.plist", std::string("<plist><dict><key>UILaunchStoryboardName</key><string>") + c.name
+                + "</string></dict></plist>");
+        platform::Bundle::setMainBundlePath(folder.path());
+        platform::LogCapture log;
+        auto fresh = AMBViewController::create();
+        fresh->view();
+
+        auto subviews = fresh->launchView()->subviews();
+        ASSERT_EQ(subviews.size(), c.shown ? 1u : 0u) << c.name;
+        if (c.shown) {
+            auto image = std::dynamic_pointer_cast<platform::headless::HeadlessImageView>(subviews[0]);
+            ASSERT_TRUE(image) << c.name;
+            EXPECT_EQ(image->imagePath(), folder.path() + "/" + c.file);
+            EXPECT_EQ(image->frame().width, fresh->launchView()->bounds().width);
+        } else {
+            EXPECT_EQ(log.count("not found in the bundle"), 1u) << c.name;
+        }
+    }
 }
