@@ -19,7 +19,27 @@
  *                                   dispatch an Event carrying the data's own properties
  *   ambrel.plugins.Keyboard.isVisible   kept up to date by the host
  *   ambrel.platformId ('linux'), ambrel.version, ambrel.pathPrefix (folder this script
- *   was loaded from), ambrel.assetsUrl, ambrel.serverUrl (what the host set, or null)
+ *   was loaded from), ambrel.assetsUrl, ambrel.serverUrl, ambrel.mediaUrl (what the
+ *   host set, or null)
+ *
+ * Media from the web folder:
+ *   The web view's media player reads only http(s) and file URLs, not the app scheme,
+ *   so the host serves the web folder to it again over a loopback route
+ *   ('http://127.0.0.1:PORT/<random>/', reachable by this machine only and by nobody
+ *   who has not been told the random part). It sets window.AMB_MEDIA_URL to that route
+ *   and window.AMB_MEDIA_ROOT to the web folder as the page addresses it (the app
+ *   scheme's origin, or the folder's file URL in file mode) before any page script runs.
+ *   When both are set, the src of every <video>, <audio> and <source> element whose
+ *   URL lies inside the web folder is rewritten to the same path under the route,
+ *   query and fragment kept: for elements in the document when this script runs,
+ *   elements inserted later, src attributes changed later, and the src property set
+ *   on media and source elements before they are inserted (those setters are wrapped;
+ *   their getters then answer the route's URL). A <source> rewritten after its element
+ *   gave up makes the element load again. Every other URL (other origins, data:,
+ *   blob:, "/_app_file_" addresses) and every other element is left alone; a media
+ *   element given its src with setAttribute is rewritten only once it is in the
+ *   document. The route's responses carry no CORS fields, so such media counts as
+ *   cross-origin to canvas and Web Audio.
  *
  * Replies, and the choices behind them:
  *   - Status 1 calls success, status 0 calls nothing, every other status calls fail.
@@ -161,6 +181,112 @@
             return { parts: message.messages.map(decodePart), multipart: true };
         }
         return { parts: [decodePart(message)], multipart: false };
+    }
+
+    // ---- Media from the web folder -----------------------------------------------
+
+    // The URL under mediaBase for a media URL inside the web folder, or null
+    // when it is not inside (other origins, data:, blob:, the loopback route
+    // itself) or names the folder rather than a file. Both bases end in '/';
+    // the path below the folder, the query and the fragment are kept as they
+    // are written. The app scheme's "/_app_file_" addresses name files
+    // outside the folder and stay as they are.
+    function mediaUrlFor(url, wwwBase, mediaBase) {
+        if (typeof url !== 'string' || typeof wwwBase !== 'string' || typeof mediaBase !== 'string'
+            || wwwBase === '' || mediaBase === '' || url.slice(0, wwwBase.length) !== wwwBase
+            || url.slice(0, mediaBase.length) === mediaBase) {
+            return null;
+        }
+        var rest = url.slice(wwwBase.length);
+        var first = rest.charAt(0);
+        if (rest === '' || first === '?' || first === '#' || /^_app_file_(?:[/?#]|$)/.test(rest)) {
+            return null;
+        }
+        return mediaBase + rest;
+    }
+
+    // Points the page's media at the host's loopback route (see the header).
+    function installMediaRoute(g, doc) {
+        var mediaBase = g.AMB_MEDIA_URL;
+        var wwwBase = g.AMB_MEDIA_ROOT;
+        var URLCtor = g.URL || (typeof URL !== 'undefined' ? URL : null);
+        if (typeof mediaBase !== 'string' || typeof wwwBase !== 'string' || !doc || !URLCtor) {
+            return;
+        }
+        try {
+            // The page's own spelling of the folder, as element URLs are resolved.
+            wwwBase = new URLCtor(wwwBase).href;
+        } catch (e) {
+            return;
+        }
+
+        function mapped(value, node) {
+            var base = (node && node.baseURI) || doc.baseURI;
+            try {
+                return mediaUrlFor(new URLCtor(String(value), base).href, wwwBase, mediaBase);
+            } catch (e) {
+                return null;
+            }
+        }
+
+        function isMediaTag(node, names) {
+            return node && node.nodeType === 1 && names.indexOf(String(node.nodeName).toUpperCase()) >= 0;
+        }
+
+        function rewrite(node) {
+            if (!isMediaTag(node, ['VIDEO', 'AUDIO', 'SOURCE'])) {
+                return;
+            }
+            var target = node.getAttribute('src') === null ? null : mapped(node.getAttribute('src'), node);
+            if (!target) {
+                return;
+            }
+            node.setAttribute('src', target);
+            // A source changed after its element gave up is not looked at again
+            // until the element reloads; a src attribute reloads by itself.
+            var media = node.parentNode;
+            if (isMediaTag(node, ['SOURCE']) && isMediaTag(media, ['VIDEO', 'AUDIO'])
+                && (media.error || media.networkState === 3) && typeof media.load === 'function') {
+                media.load();
+            }
+        }
+
+        function rewriteTree(node) {
+            rewrite(node);
+            if (node && typeof node.querySelectorAll === 'function') {
+                Array.prototype.forEach.call(node.querySelectorAll('video[src], audio[src], source[src]'), rewrite);
+            }
+        }
+
+        // Elements made by script and given a src before they are inserted.
+        [g.HTMLMediaElement, g.HTMLSourceElement].forEach(function (Ctor) {
+            var proto = Ctor && Ctor.prototype;
+            var property = proto && Object.getOwnPropertyDescriptor(proto, 'src');
+            if (!property || !property.configurable || typeof property.set !== 'function') {
+                return;
+            }
+            Object.defineProperty(proto, 'src', {
+                configurable: true,
+                enumerable: property.enumerable,
+                get: property.get,
+                set: function (value) {
+                    property.set.call(this, mapped(value, this) || value);
+                }
+            });
+        });
+
+        if (typeof g.MutationObserver === 'function') {
+            new g.MutationObserver(function (records) {
+                records.forEach(function (record) {
+                    if (record.type === 'attributes') {
+                        rewrite(record.target);
+                    } else {
+                        Array.prototype.forEach.call(record.addedNodes || [], rewriteTree);
+                    }
+                });
+            }).observe(doc, { childList: true, subtree: true, attributes: true, attributeFilter: ['src'] });
+        }
+        rewriteTree(doc);
     }
 
     // ---- The runtime ------------------------------------------------------------
@@ -448,12 +574,15 @@
             return typeof value === 'string' ? value : null;
         }
 
+        installMediaRoute(g, doc);
+
         var ambrel = {
             version: VERSION,
             platformId: PLATFORM_ID,
             pathPrefix: pathPrefix,
             get assetsUrl() { return hostString('AMB_ASSETS_URL'); },
             get serverUrl() { return hostString('WEBVIEW_SERVER_URL'); },
+            get mediaUrl() { return hostString('AMB_MEDIA_URL'); },
             define: define,
             require: require,
             exec: execPromise,
@@ -479,6 +608,6 @@
         }
     }
     if (typeof module === 'object' && module && module.exports) {
-        module.exports = { createRuntime: createRuntime, findAmbrelPath: findAmbrelPath };
+        module.exports = { createRuntime: createRuntime, findAmbrelPath: findAmbrelPath, mediaUrlFor: mediaUrlFor };
     }
 })();

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "AMBByteRange.h"
 #include "AMBSchemeFileServer.h"
+#include "Platform/ByteRange.h"
 #include "Platform/URL.h"
 
 namespace {
@@ -22,14 +22,14 @@ void check(bool condition)
 
 void checkRange(std::string_view header, std::uint64_t size)
 {
-    auto range = AMBByteRange::parse(header, size);
-    if (range.kind == AMBByteRange::Kind::Partial) {
+    auto range = platform::ByteRange::parse(header, size);
+    if (range.kind == platform::ByteRange::Kind::Partial) {
         check(range.first <= range.last);
         check(range.last < size);
         check(range.length() <= size);
     }
     if (size == 0)
-        check(range.kind != AMBByteRange::Kind::Partial);
+        check(range.kind != platform::ByteRange::Kind::Partial);
 }
 
 } // namespace

@@ -12,14 +12,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "AMBByteRange.h"
 #include "Platform/BackgroundQueue.h"
+#include "Platform/ByteRange.h"
 #include "Platform/Log.h"
 #include "Platform/MainLoop.h"
 #include "Platform/MimeTypes.h"
 #include "Platform/Value.h"
 
 namespace fs = std::filesystem;
+using platform::ByteRange;
 using platform::URL;
 using platform::URLResponse;
 using platform::URLSchemeTask;
@@ -252,13 +253,13 @@ void AMBSchemeFileServer::opened(StreamID id, std::shared_ptr<File> file)
 
     std::uint64_t size = file->size();
     auto rangeHeader = stream->media ? headerValue(task.request(), "range") : std::nullopt;
-    auto range = rangeHeader ? AMBByteRange::parse(*rangeHeader, size) : AMBByteRange();
+    auto range = rangeHeader ? ByteRange::parse(*rangeHeader, size) : ByteRange();
     URLResponse response = stream->media ? plainResponse(url, stream->mimeType, size) : httpResponse(url, 200, stream->mimeType);
     switch (range.kind) {
-    case AMBByteRange::Kind::Whole:
+    case ByteRange::Kind::Whole:
         stream->remaining = size;
         break;
-    case AMBByteRange::Kind::Partial:
+    case ByteRange::Kind::Partial:
         stream->offset = range.first;
         stream->remaining = range.length();
         response = httpResponse(url, 206, stream->mimeType);
@@ -268,7 +269,7 @@ void AMBSchemeFileServer::opened(StreamID id, std::shared_ptr<File> file)
         response.headerFields["Content-Length"] = std::to_string(range.length());
         response.headerFields["Accept-Ranges"] = "bytes";
         break;
-    case AMBByteRange::Kind::Unsatisfiable:
+    case ByteRange::Kind::Unsatisfiable:
         response = httpResponse(url, 416, stream->mimeType);
         response.headerFields["Content-Range"] = "bytes */" + std::to_string(size);
         break;

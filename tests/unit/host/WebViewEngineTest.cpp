@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "AMBNotifications.h"
 #include "AMBPluginCapabilities.h"
 #include "AMBWebViewUIDelegate.h"
 #include "Platform/ApplicationNotifications.h"
 #include "Platform/Log.h"
 #include "Platform/headless/HeadlessAlerts.h"
+#include "support/HTTPTestClient.h"
 #include "support/HostFixture.h"
 #include "support/TestPlugins.h"
 
@@ -62,7 +65,9 @@ TEST_F(WebViewEngineTest, FileModeWithoutASchemePreference)
     EXPECT_TRUE(engine()->isFileScheme());
     EXPECT_FALSE(controller->appScheme());
     EXPECT_FALSE(engine()->schemeHandler());
-    EXPECT_TRUE(webView()->configuration()->userContentController->userScripts().empty());
+    const auto& scripts = webView()->configuration()->userContentController->userScripts();
+    ASSERT_EQ(scripts.size(), 1u) << "the media route's script only";
+    EXPECT_EQ(scripts[0].source.find("AMB_ASSETS_URL"), std::string::npos);
     EXPECT_TRUE(webView()->configuration()->urlSchemeHandlers.empty());
 }
 
@@ -73,7 +78,7 @@ TEST_F(WebViewEngineTest, AppSchemeModeServesTheStartPageWithItsQueryAndFragment
     EXPECT_EQ(controller->appScheme(), "app") << "a scheme the web view handles itself becomes app";
     EXPECT_EQ(engine()->assetsURL(), "app://localhost");
     const auto& scripts = webView()->configuration()->userContentController->userScripts();
-    ASSERT_EQ(scripts.size(), 1u);
+    ASSERT_EQ(scripts.size(), 2u);
     EXPECT_EQ(scripts[0].source, "window.AMB_ASSETS_URL = 'app://localhost';");
     EXPECT_EQ(webView()->configuration()->urlSchemeHandlers.count("app"), 1u);
     EXPECT_EQ(webView()->loads().back().url->absoluteString(), "app://localhost/index.html?x=1#part");
@@ -81,6 +86,46 @@ TEST_F(WebViewEngineTest, AppSchemeModeServesTheStartPageWithItsQueryAndFragment
     auto page = webView()->fetch(*URL::parse("app://localhost/index.html"));
     ASSERT_TRUE(page->waitUntilDone());
     EXPECT_EQ(page->response()->statusCode, 200);
+}
+
+TEST_F(WebViewEngineTest, TheMediaRouteServesTheWebFolderUntilTheEngineGoes)
+{
+    struct Case {
+        std::string config;
+        std::string root;
+    };
+    const Case cases[] = {
+        { R"(<preference name="scheme" value="app"/>)", "app://localhost/" },
+        { "", "" },
+    };
+    for (const auto& c : cases) {
+        writeBundle(c.config);
+        bundle.write("www/media/clip.webm", "webm bytes");
+        start();
+        std::string root = c.root.empty() ? URL::fileURLWithPath(bundle.path() + "/www", true).absoluteString() : c.root;
+        ASSERT_TRUE(engine()->mediaURL()) << c.config;
+        std::string mediaURL = *engine()->mediaURL();
+        EXPECT_TRUE(std::regex_match(mediaURL, std::regex("http://127\\.0\\.0\\.1:[0-9]+/[0-9a-f]{32}/")));
+        const auto& script = webView()->configuration()->userContentController->userScripts().back();
+        EXPECT_EQ(script.source, "window.AMB_MEDIA_URL = \"" + mediaURL + "\"; window.AMB_MEDIA_ROOT = \"" + root + "\";");
+        EXPECT_EQ(script.injectionTime, platform::UserScript::InjectionTime::AtDocumentStart);
+
+        auto url = URL::parse(mediaURL);
+        auto port = std::uint16_t(*url->port());
+        auto clip = HTTPTestClient::request(port, "GET", url->path() + "media/clip.webm");
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->status, 200);
+        EXPECT_EQ(clip->body, "webm bytes");
+        auto config = HTTPTestClient::request(port, "GET", url->path() + "../config.xml");
+        ASSERT_TRUE(config);
+        EXPECT_EQ(config->status, 404) << "nothing of the bundle outside the web folder";
+
+        std::weak_ptr<AMBWebViewEngine> gone = engine();
+        controller.reset();
+        platform::MainLoop::drain();
+        EXPECT_TRUE(gone.expired());
+        EXPECT_FALSE(HTTPTestClient::request(port, "GET", url->path() + "media/clip.webm")) << "stopped with the engine";
+    }
 }
 
 TEST_F(WebViewEngineTest, BridgeMessagesReachTheQueueAndFailuresAreLoggedCut)

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "AMBByteRange.h"
+#include "Platform/ByteRange.h"
 
 namespace {
 
-using Kind = AMBByteRange::Kind;
+using Kind = platform::ByteRange::Kind;
 
 struct RangeCase {
     std::string header;
@@ -48,7 +48,7 @@ TEST(ByteRangeTest, ReadsSingleRangesAgainstTheSize)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header + " of " + std::to_string(c.size));
-        auto range = AMBByteRange::parse(c.header, c.size);
+        auto range = platform::ByteRange::parse(c.header, c.size);
         EXPECT_EQ(range.kind, c.kind);
         if (c.kind == Kind::Partial) {
             EXPECT_EQ(range.first, c.first);

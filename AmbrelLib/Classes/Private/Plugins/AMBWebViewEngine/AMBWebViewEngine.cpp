@@ -17,6 +17,7 @@
 #include "Platform/Backend.h"
 #include "Platform/Bundle.h"
 #include "Platform/Log.h"
+#include "Platform/LoopbackFileServer.h"
 
 using platform::NavigationActionPolicy;
 using platform::URLRequest;
@@ -107,6 +108,8 @@ void AMBWebViewEngine::pluginInitialize()
     if (m_assetsURL)
         userContentController->addUserScript({ "window.AMB_ASSETS_URL = '" + *m_assetsURL + "';",
             platform::UserScript::InjectionTime::AtDocumentStart, true });
+    if (auto mediaScript = startMediaRoute(*controller))
+        userContentController->addUserScript({ *mediaScript, platform::UserScript::InjectionTime::AtDocumentStart, true });
 
     auto configuration = createConfigurationFromSettings(settings.get());
     configuration->userContentController = userContentController;
@@ -129,6 +132,33 @@ void AMBWebViewEngine::pluginInitialize()
     m_engineSubscriptions.add(platform::ApplicationWillEnterForegroundNotification, nullptr,
         [this](const platform::Notification&) { onAppWillEnterForeground(); });
     platform::log("Using WKWebView");
+}
+
+std::optional<std::string> AMBWebViewEngine::startMediaRoute(const AMBViewController& controller)
+{
+    // The media player cannot read the app scheme, and reads files only where
+    // the web process's sandbox lets it; js/ambrel.js points media at this route.
+    auto webFolder = platform::Bundle::mainBundle()->pathForResource(controller.wwwFolderName());
+    if (!webFolder)
+        return std::nullopt;
+    m_mediaServer = platform::LoopbackFileServer::start(*webFolder);
+    if (!m_mediaServer)
+        return std::nullopt;
+    // The folder as the page's own URLs spell it, so the runtime can tell
+    // which media lie inside.
+    std::string root = m_assetsURL ? *m_assetsURL + "/" : platform::URL::fileURLWithPath(*webFolder, true).absoluteString();
+    return "window.AMB_MEDIA_URL = " + Value(m_mediaServer->baseURL()).dump() + "; window.AMB_MEDIA_ROOT = " + Value(root).dump() + ";";
+}
+
+std::optional<std::string> AMBWebViewEngine::mediaURL() const
+{
+    return m_mediaServer ? std::optional<std::string>(m_mediaServer->baseURL()) : std::nullopt;
+}
+
+void AMBWebViewEngine::dispose()
+{
+    m_mediaServer.reset();
+    AMBPlugin::dispose();
 }
 
 std::shared_ptr<platform::WebViewConfiguration> AMBWebViewEngine::createConfigurationFromSettings(const AMBSettings* settings)

@@ -10,7 +10,12 @@
 
 class AMBSettings;
 class AMBURLSchemeHandler;
+class AMBViewController;
 class AMBWebViewUIDelegate;
+
+namespace platform {
+class LoopbackFileServer;
+}
 
 /// The built-in engine: owns the web view that shows the web application,
 /// configures it from the preferences, hands bridge messages to the command
@@ -32,6 +37,8 @@ public:
     std::string className() const override { return "AMBWebViewEngine"; }
     const AMBActionTable& actions() const override;
     void pluginInitialize() override;
+    /// Also stops serving the web folder to the media player.
+    void dispose() override;
 
     // The engine interface.
     std::shared_ptr<platform::View> engineWebView() const override { return m_engineWebView; }
@@ -54,6 +61,9 @@ public:
     const std::optional<std::string>& assetsURL() const { return m_assetsURL; }
     std::shared_ptr<AMBWebViewUIDelegate> uiDelegate() const { return m_uiDelegate; }
     std::shared_ptr<AMBURLSchemeHandler> schemeHandler() const { return m_schemeHandler; }
+    /// Where the media player reads the web folder ("http://127.0.0.1:PORT/<random>/"),
+    /// while the engine serves it there.
+    std::optional<std::string> mediaURL() const;
 
     // The page's action.
     void allowsBackForwardNavigationGestures(const AMBCommandRef& command);
@@ -71,11 +81,16 @@ public:
     void onAppWillEnterForeground();
 
 private:
+    /// Serves the web folder on a loopback route and answers the user
+    /// script that tells the page runtime where; nothing without a folder.
+    std::optional<std::string> startMediaRoute(const AMBViewController& controller);
+
     bool m_ambIsFileScheme = true;
     std::shared_ptr<platform::View> m_engineWebView;
     std::shared_ptr<AMBWebViewUIDelegate> m_uiDelegate;
     std::shared_ptr<AMBURLSchemeHandler> m_schemeHandler;
     std::optional<std::string> m_assetsURL;
+    std::unique_ptr<platform::LoopbackFileServer> m_mediaServer;
     std::shared_ptr<platform::WebViewConfiguration> m_configuration;
     platform::NotificationSubscriptions m_engineSubscriptions;
 };

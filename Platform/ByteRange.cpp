@@ -1,7 +1,9 @@
-#include "AMBByteRange.h"
+#include "Platform/ByteRange.h"
 
 #include <limits>
 #include <optional>
+
+namespace platform {
 
 namespace {
 
@@ -43,9 +45,9 @@ bool startsWithBytesUnit(std::string_view text)
 
 } // namespace
 
-AMBByteRange AMBByteRange::parse(std::string_view header, std::uint64_t size)
+ByteRange ByteRange::parse(std::string_view header, std::uint64_t size)
 {
-    const AMBByteRange whole;
+    const ByteRange whole;
     skipBlanks(header);
     if (!startsWithBytesUnit(header))
         return whole;
@@ -86,3 +88,5 @@ AMBByteRange AMBByteRange::parse(std::string_view header, std::uint64_t size)
         return { Kind::Unsatisfiable, 0, 0 };
     return { Kind::Partial, *first, last && *last < size - 1 ? *last : size - 1 };
 }
+
+} // namespace platform

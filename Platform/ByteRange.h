@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
+namespace platform {
+
 /// What a "Range" request header asks of a resource of known size. Only a
 /// single byte range is honoured; anything else is answered whole, as HTTP
 /// lets a server do with a header it does not take.
-struct AMBByteRange {
+struct ByteRange {
     enum class Kind {
         /// No usable single range: answer the whole resource.
         Whole,
@@ -26,5 +28,7 @@ struct AMBByteRange {
     /// blanks around the parts allowed) against `size` bytes. An end past the
     /// resource is cut to its last byte; a suffix longer than the resource
     /// takes all of it.
-    static AMBByteRange parse(std::string_view header, std::uint64_t size);
+    static ByteRange parse(std::string_view header, std::uint64_t size);
 };
+
+} // namespace platform
