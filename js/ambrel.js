@@ -61,7 +61,9 @@
  *   - fireDocumentEvent dispatches on a later task unless noDetach is set, so a
  *     listener that blocks (an alert, say) cannot stall the host's script
  *     evaluation; the host sets noDetach for 'pause', whose listeners must run
- *     before the app is put to sleep. fireWindowEvent dispatches at once.
+ *     before the app is put to sleep. A noDetach event first dispatches the
+ *     detached events still waiting, so order is kept. fireWindowEvent
+ *     dispatches at once.
  *   - 'deviceready' fires once; a listener added after that is still called, on
  *     a later task, with the same event.
  *
@@ -511,9 +513,25 @@
             }
             var event = makeEvent(name, data);
             if (noDetach) {
+                // Events fired before this one still come first: going to
+                // the background the page sees 'resign', then 'pause'.
+                while (detachedEvents.length) {
+                    dispatchNextDetached();
+                }
                 doc.dispatchEvent(event);
             } else {
-                later(function () { doc.dispatchEvent(event); });
+                detachedEvents.push(event);
+                later(dispatchNextDetached);
+            }
+        }
+
+        // Detached document events not dispatched yet, oldest first.
+        var detachedEvents = [];
+
+        function dispatchNextDetached() {
+            var event = detachedEvents.shift();
+            if (event) {
+                doc.dispatchEvent(event);
             }
         }
 

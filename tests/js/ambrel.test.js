@@ -274,14 +274,19 @@ test('the promise form resolves on success and rejects on failure', async () => 
 test('document and window events carry the data record', async () => {
     const { ambrel, doc, win } = makePage();
     const seen = [];
-    for (const name of ['resume', 'pause']) doc.addEventListener(name, (e) => seen.push([name, e.extra, e.type]));
+    for (const name of ['resign', 'pause', 'resume']) doc.addEventListener(name, (e) => seen.push([name, e.extra, e.type]));
     win.addEventListener('native.keyboardshow', (e) => seen.push(['kb', e.keyboardHeight]));
 
     ambrel.fireDocumentEvent('resume', { extra: 'r', type: 'not-a-type' });
-    ambrel.fireDocumentEvent('pause', null, true);
-    assert.deepEqual(seen, [['pause', undefined, 'pause']], 'only the no-detach event runs at once');
+    assert.deepEqual(seen, [], 'a detached event waits for a later task');
     await tick();
     assert.deepEqual(seen.at(-1), ['resume', 'r', 'resume'], 'data is copied; the event keeps its own type');
+
+    ambrel.fireDocumentEvent('resign');
+    ambrel.fireDocumentEvent('pause', null, true);
+    assert.deepEqual(seen.slice(1).map((entry) => entry[0]), ['resign', 'pause'], 'a no-detach event runs at once, after those fired before it');
+    await tick();
+    assert.equal(seen.length, 3, 'nothing is dispatched twice');
 
     ambrel.fireWindowEvent('native.keyboardshow', { keyboardHeight: 291 });
     assert.deepEqual(seen.at(-1), ['kb', 291]);

@@ -158,6 +158,10 @@ TEST_F(WebViewEngineTest, NavigationDecisions)
         EXPECT_EQ(webView()->navigate(link("file:///tmp/a.html")), NavigationActionPolicy::Allow);
         EXPECT_EQ(webView()->navigate(link("https://example.com/")), NavigationActionPolicy::Cancel);
         EXPECT_EQ(opened, std::vector<std::string> { "https://example.com/" }) << "with no plugin answering, other URLs are announced";
+        controller->setAppScheme("app");
+        EXPECT_EQ(webView()->navigate(link("app://localhost/b.html")), NavigationActionPolicy::Allow) << "the web folder's own scheme";
+        EXPECT_EQ(opened.size(), 1u);
+        controller->setAppScheme(std::nullopt);
     }
 
     auto allowing = std::make_shared<VerdictPlugin>("A", true);

@@ -360,12 +360,21 @@ void AMBWebViewEngine::decidePolicyForNavigationAction(platform::WebView&, const
         decisionHandler(allow ? NavigationActionPolicy::Allow : NavigationActionPolicy::Cancel);
         return;
     }
-    if (defaultResourcePolicyForURL(action.request.url)) {
+    // The app scheme serves the same web folder as file URLs do, so its
+    // pages load even when config.xml names no navigation filter.
+    if (defaultResourcePolicyForURL(action.request.url) || isAppSchemeURL(action.request.url)) {
         decisionHandler(NavigationActionPolicy::Allow);
         return;
     }
     platform::NotificationCenter::defaultCenter().post(AMBPluginHandleOpenURLNotification, nullptr, action.request.url);
     decisionHandler(NavigationActionPolicy::Cancel);
+}
+
+bool AMBWebViewEngine::isAppSchemeURL(const platform::URL& url) const
+{
+    auto controller = viewController();
+    auto scheme = controller ? controller->appScheme() : std::nullopt;
+    return scheme && url.schemeIs(*scheme);
 }
 
 void AMBWebViewEngine::didStartProvisionalNavigation(platform::WebView& webView)

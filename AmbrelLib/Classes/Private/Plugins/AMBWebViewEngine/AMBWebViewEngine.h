@@ -54,6 +54,8 @@ public:
     bool shouldReloadWebView();
     static bool shouldReloadWebView(const std::optional<platform::URL>& location, const std::optional<std::string>& title);
     static bool defaultResourcePolicyForURL(const platform::URL& url) { return url.isFileURL(); }
+    /// True for URLs of the scheme the engine serves the web folder from.
+    bool isAppSchemeURL(const platform::URL& url) const;
 
     /// The real web view, once made.
     std::shared_ptr<platform::WebView> platformWebView() const;
