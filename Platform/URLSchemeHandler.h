@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,6 +40,18 @@ public:
     virtual void didReceiveData(const std::uint8_t* data, size_t size) = 0;
     virtual void didFinish() = 0;
     virtual void didFailWithError(const Error& error) = 0;
+
+    /// Calls `callback` on the main thread once fewer than `bytes` of the
+    /// data handed over wait for the web view to read them (at once when
+    /// that is so already, or when the task has ended). A handler streaming
+    /// a large body waits for it before reading on, so a slow reader costs
+    /// it little memory. GTK: the body waits in the stream WebKit reads.
+    /// Headless: nothing waits, so the call is at once.
+    virtual void notifyWhenBufferedBelow(size_t bytes, std::function<void()> callback)
+    {
+        (void)bytes;
+        callback();
+    }
 };
 
 /// Serves a custom URL scheme for the web views of a configuration.

@@ -205,6 +205,16 @@ void GtkURLSchemeTask::didReceiveData(const std::uint8_t* data, size_t size)
     schemeBodyStreamAppend(m_body.get(), data, size);
 }
 
+void GtkURLSchemeTask::notifyWhenBufferedBelow(size_t bytes, std::function<void()> callback)
+{
+    // Only a body being read can hold data back.
+    if (m_state != State::Responding) {
+        callback();
+        return;
+    }
+    schemeBodyStreamNotifyWhenBufferedBelow(m_body.get(), bytes, std::move(callback));
+}
+
 void GtkURLSchemeTask::didFinish()
 {
     if (m_state == State::Waiting) {

@@ -40,6 +40,7 @@ public:
     void didReceiveData(const std::uint8_t* data, size_t size) override;
     void didFinish() override;
     void didFailWithError(const Error& error) override;
+    void notifyWhenBufferedBelow(size_t bytes, std::function<void()> callback) override;
 
     /// The handler has not finished or failed, and no stop came.
     bool isActive() const { return m_state == State::Waiting || m_state == State::Responding; }

@@ -5,7 +5,10 @@
 #include <deque>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
+
+#include "Platform/MainLoop.h"
 
 namespace {
 
@@ -20,9 +23,13 @@ struct PendingRead {
 struct BodyState {
     std::deque<std::vector<std::uint8_t>> chunks;
     size_t offsetInFirst = 0;
+    /// Bytes in `chunks` not read yet.
+    size_t buffered = 0;
     bool finished = false;
     std::optional<std::string> failure;
     PendingRead pending;
+    std::function<void()> belowCallback;
+    size_t belowBytes = 0;
 };
 
 } // namespace
@@ -48,6 +55,15 @@ BodyState& stateOf(GInputStream* stream)
     return *AMBREL_SCHEME_BODY_STREAM(stream)->state;
 }
 
+// Tells the writer it may add more. The call goes through the main loop:
+// it is made from inside WebKit's read, where the writer must not append.
+void notifyIfBelow(BodyState& state)
+{
+    if (!state.belowCallback || (state.buffered >= state.belowBytes && !state.failure))
+        return;
+    platform::MainLoop::post(std::exchange(state.belowCallback, nullptr));
+}
+
 // Copies buffered bytes out; 0 only when nothing is buffered.
 size_t takeBuffered(BodyState& state, void* buffer, size_t size)
 {
@@ -64,6 +80,8 @@ size_t takeBuffered(BodyState& state, void* buffer, size_t size)
             state.offsetInFirst = 0;
         }
     }
+    state.buffered -= copied;
+    notifyIfBelow(state);
     return copied;
 }
 
@@ -200,6 +218,7 @@ void schemeBodyStreamAppend(GInputStream* stream, const std::uint8_t* data, size
     if (size == 0 || state.finished || state.failure)
         return;
     state.chunks.emplace_back(data, data + size);
+    state.buffered += size;
     answerPending(stream);
 }
 
@@ -217,8 +236,18 @@ void schemeBodyStreamFail(GInputStream* stream, const std::string& message)
         return;
     state.chunks.clear();
     state.offsetInFirst = 0;
+    state.buffered = 0;
     state.failure = message;
     answerPending(stream);
+    notifyIfBelow(state);
+}
+
+void schemeBodyStreamNotifyWhenBufferedBelow(GInputStream* stream, size_t bytes, std::function<void()> callback)
+{
+    auto& state = stateOf(stream);
+    state.belowCallback = std::move(callback);
+    state.belowBytes = bytes;
+    notifyIfBelow(state);
 }
 
 } // namespace platform::gtk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <gio/gio.h>
@@ -18,5 +19,9 @@ void schemeBodyStreamAppend(GInputStream* stream, const std::uint8_t* data, size
 void schemeBodyStreamFinish(GInputStream* stream);
 /// The next read fails with this message (data not yet read is dropped).
 void schemeBodyStreamFail(GInputStream* stream, const std::string& message);
+/// Calls `callback` on a later turn of the main loop once fewer than `bytes`
+/// wait unread (or the stream has failed). A newer request replaces an
+/// older one; one that is pending when the stream goes away is dropped.
+void schemeBodyStreamNotifyWhenBufferedBelow(GInputStream* stream, size_t bytes, std::function<void()> callback);
 
 } // namespace platform::gtk

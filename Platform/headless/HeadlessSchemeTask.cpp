@@ -1,5 +1,7 @@
 #include "Platform/headless/HeadlessSchemeTask.h"
 
+#include <utility>
+
 #include "Platform/MainLoop.h"
 
 namespace platform::headless {
@@ -43,6 +45,28 @@ void HeadlessSchemeTask::didReceiveData(const std::uint8_t* data, size_t size)
     m_chunkSizes.push_back(size);
     if (m_dataObserver)
         m_dataObserver(m_body.size());
+}
+
+void HeadlessSchemeTask::notifyWhenBufferedBelow(size_t, std::function<void()> callback)
+{
+    if (!m_readsHeld) {
+        callback();
+        return;
+    }
+    m_heldNotification = std::move(callback);
+}
+
+void HeadlessSchemeTask::setReadsHeld(bool held)
+{
+    m_readsHeld = held;
+    if (!held)
+        releaseHeldNotification();
+}
+
+void HeadlessSchemeTask::releaseHeldNotification()
+{
+    if (auto callback = std::exchange(m_heldNotification, nullptr))
+        callback();
 }
 
 void HeadlessSchemeTask::didFinish()

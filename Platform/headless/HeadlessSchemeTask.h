@@ -23,6 +23,8 @@ public:
     void didReceiveData(const std::uint8_t* data, size_t size) override;
     void didFinish() override;
     void didFailWithError(const Error& error) override;
+    /// At once, unless reads are held.
+    void notifyWhenBufferedBelow(size_t bytes, std::function<void()> callback) override;
 
     const std::optional<URLResponse>& response() const { return m_response; }
     /// Every byte received, in order.
@@ -41,6 +43,13 @@ public:
     /// Called after each data call with the bytes received so far.
     void setDataObserver(std::function<void(size_t received)> observer) { m_dataObserver = std::move(observer); }
 
+    /// While reads are held, notifyWhenBufferedBelow keeps its callback, as
+    /// a web view that has not read the data yet would; letting them go, or
+    /// releasing the one notification, calls it.
+    void setReadsHeld(bool held);
+    bool hasHeldNotification() const { return bool(m_heldNotification); }
+    void releaseHeldNotification();
+
     /// Set by the web view when it stops the task.
     void markStopped() { m_stopped = true; }
 
@@ -56,6 +65,8 @@ private:
     std::optional<Error> m_error;
     std::vector<std::string> m_protocolErrors;
     std::function<void(size_t)> m_dataObserver;
+    bool m_readsHeld = false;
+    std::function<void()> m_heldNotification;
 };
 
 } // namespace platform::headless

@@ -38,7 +38,7 @@ void TestSchemeHandler::startURLSchemeTask(platform::WebView&, const std::shared
 void TestSchemeHandler::streamChunk(std::weak_ptr<platform::URLSchemeTask> weakTask, size_t offset, size_t total)
 {
     // One chunk per turn of the main loop, as a handler reading a file in
-    // the background would deliver it.
+    // the background would deliver it; a paced one once the last is read.
     platform::MainLoop::post([this, weakTask, offset, total] {
         auto task = weakTask.lock();
         if (!task)
@@ -48,10 +48,15 @@ void TestSchemeHandler::streamChunk(std::weak_ptr<platform::URLSchemeTask> weakT
         for (size_t i = 0; i < size; ++i)
             chunk[i] = streamByte(offset + i);
         task->didReceiveData(chunk.data(), chunk.size());
-        if (offset + size == total)
+        if (offset + size == total) {
             task->didFinish();
-        else
+        } else if (paced.count(task->request().url.path())) {
+            task->notifyWhenBufferedBelow(size, [this, weakTask, next = offset + size, total] {
+                streamChunk(weakTask, next, total);
+            });
+        } else {
             streamChunk(weakTask, offset + size, total);
+        }
     });
 }
 

@@ -61,20 +61,26 @@ TEST_F(SchemeHandlerTest, ServesThePageAndAnswersFetchWithStatusTypeHeadersAndBo
 TEST_F(SchemeHandlerTest, StreamsATenMegabyteBodyThatFetchReadsWhole)
 {
     const size_t size = 10 * 1024 * 1024;
+    // Paced, each chunk waits for the web view to read the last: a read that
+    // never told the handler would leave the fetch hanging.
     scheme->streams["/big.bin"] = size;
+    scheme->streams["/paced.bin"] = size;
+    scheme->paced.insert("/paced.bin");
     std::uint32_t expected = 0;
     for (size_t i = 0; i < size; ++i)
         expected += TestSchemeHandler::streamByte(i);
     loadAndWait("/index.html");
-    evaluate(R"(fetch('/big.bin').then(r => r.arrayBuffer()).then(buffer => {
-        const bytes = new Uint8Array(buffer);
-        let sum = 0;
-        for (let i = 0; i < bytes.length; i++) sum = (sum + bytes[i]) >>> 0;
-        window.webkit.messageHandlers.test.postMessage({ length: bytes.length, sum });
-    }, error => window.webkit.messageHandlers.test.postMessage({ error: String(error) })))");
-    Value answer = nextMessage(60s);
-    EXPECT_EQ(answer.value("length", 0.0), double(size)) << answer.dump();
-    EXPECT_EQ(answer.value("sum", 0.0), double(expected));
+    for (const char* path : { "/big.bin", "/paced.bin" }) {
+        evaluate(std::string("fetch('") + path + R"(').then(r => r.arrayBuffer()).then(buffer => {
+            const bytes = new Uint8Array(buffer);
+            let sum = 0;
+            for (let i = 0; i < bytes.length; i++) sum = (sum + bytes[i]) >>> 0;
+            window.webkit.messageHandlers.test.postMessage({ length: bytes.length, sum });
+        }, error => window.webkit.messageHandlers.test.postMessage({ error: String(error) })))");
+        Value answer = nextMessage(60s);
+        EXPECT_EQ(answer.value("length", 0.0), double(size)) << path << " " << answer.dump();
+        EXPECT_EQ(answer.value("sum", 0.0), double(expected)) << path;
+    }
 }
 
 TEST_F(SchemeHandlerTest, AHandlerFailureFailsTheProvisionalNavigationWithItsError)

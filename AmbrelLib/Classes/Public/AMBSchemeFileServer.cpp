@@ -336,7 +336,12 @@ void AMBSchemeFileServer::chunkRead(StreamID id, std::shared_ptr<Chunk> chunk)
         stream->task->didFinish();
         return;
     }
-    readNext(id);
+    // The web view takes the data whenever the page reads it: reading on at
+    // once would pile the whole file up in front of a slow reader.
+    stream->task->notifyWhenBufferedBelow(chunkSize, [weakSelf = weak_from_this(), id] {
+        if (auto self = weakSelf.lock(); self && self->isActive(id))
+            self->readNext(id);
+    });
 }
 
 bool AMBSchemeFileServer::stop(const URLSchemeTask& task)

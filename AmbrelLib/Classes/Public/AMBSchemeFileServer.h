@@ -27,9 +27,11 @@ struct AMBSchemeServingRules {
 /// outside it; "/_app_file_" followed by an absolute path names any file the
 /// app can read. Only regular files are served; anything else is 404.
 ///
-/// Files are read on the background queue one chunk at a time, and each
-/// chunk reaches the task on the main thread before the next is read, so a
-/// large file costs one chunk of memory and never blocks the main thread.
+/// Files are read on the background queue one chunk at a time; each chunk
+/// reaches the task on the main thread, and the next is read once less than
+/// a chunk of what the task was given waits for the web view to read it. So
+/// a large file costs a chunk or two of memory however slowly the page reads
+/// it, and never blocks the main thread.
 /// Media files honour a single byte range ("Range: bytes=a-b", "a-", "-n")
 /// with 206 or 416; every other request gets the whole file.
 ///

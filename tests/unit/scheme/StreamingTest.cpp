@@ -67,6 +67,26 @@ TEST_F(StreamingTest, BigFilesArriveInChunksWithoutBlocking)
     EXPECT_TRUE(fileCloses());
 }
 
+TEST_F(StreamingTest, TheNextChunkIsReadOnlyOnceTheWebViewHasReadTheLast)
+{
+    auto task = webView->fetch(*platform::URL::parse("app://localhost/big.bin"));
+    task->setReadsHeld(true);
+    auto chunksWhenHeld = [&] {
+        EXPECT_TRUE(platform::MainLoop::runUntil([&] { return task->hasHeldNotification(); }, std::chrono::seconds(5)));
+        // A server that did not wait would go on meanwhile.
+        platform::MainLoop::runUntil([] { return false; }, std::chrono::milliseconds(50));
+        return task->chunkSizes().size();
+    };
+    EXPECT_EQ(chunksWhenHeld(), 1u);
+    task->releaseHeldNotification();
+    EXPECT_EQ(chunksWhenHeld(), 2u);
+
+    task->setReadsHeld(false);
+    ASSERT_TRUE(task->waitUntilDone());
+    EXPECT_TRUE(task->body() == content);
+    EXPECT_TRUE(fileCloses());
+}
+
 TEST_F(StreamingTest, AStoppedTaskGetsNothingMoreAndTheFileCloses)
 {
     auto task = webView->fetch(*platform::URL::parse("app://localhost/big.bin"));
