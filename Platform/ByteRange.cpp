@@ -89,4 +89,11 @@ ByteRange ByteRange::parse(std::string_view header, std::uint64_t size)
     return { Kind::Partial, *first, last && *last < size - 1 ? *last : size - 1 };
 }
 
+std::string ByteRange::contentRange(std::uint64_t size) const
+{
+    if (kind == Kind::Partial)
+        return "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size);
+    return "bytes */" + std::to_string(size);
+}
+
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -29,6 +30,10 @@ struct ByteRange {
     /// resource is cut to its last byte; a suffix longer than the resource
     /// takes all of it.
     static ByteRange parse(std::string_view header, std::uint64_t size);
+
+    /// The "Content-Range" value answering this range of `size` bytes:
+    /// "bytes first-last/size" for a partial range, "bytes */size" otherwise.
+    std::string contentRange(std::uint64_t size) const;
 };
 
 } // namespace platform

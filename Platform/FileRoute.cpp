@@ -195,12 +195,11 @@ FileRoute::Answer FileRoute::answer(const HTTPRequestHead& request) const
         answer.status = 206;
         answer.offset = range.first;
         answer.length = range.length();
-        answer.fields.emplace_back("Content-Range",
-            "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" + std::to_string(size));
+        answer.fields.emplace_back("Content-Range", range.contentRange(size));
         break;
     case ByteRange::Kind::Unsatisfiable:
         answer = textAnswer(416, head);
-        answer.fields.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        answer.fields.emplace_back("Content-Range", range.contentRange(size));
         return answer;
     }
     answer.fields.emplace_back("Content-Length", std::to_string(answer.length));

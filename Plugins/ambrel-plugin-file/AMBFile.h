@@ -116,10 +116,13 @@ private:
     std::pair<AMBFilesystemURL, std::shared_ptr<AMBFileSystem>> urlAndFileSystem(const AMBCommandRef& command, size_t index) const;
     void copyOrMove(const AMBCommandRef& command, bool copy);
     using ReadAnswer = std::function<std::shared_ptr<AMBPluginResult>(platform::Bytes&& data, const std::optional<std::string>& mimeType)>;
-    /// Reads the range of arguments 1 and 2 in the background and answers
-    /// with `answer`, or with the read's file error code.
+    /// Reads bytes `start` to `end` in the background and answers with
+    /// `answer`, or with the read's file error code.
     void readInBackground(const AMBCommandRef& command, AMBFilesystemURL url, std::shared_ptr<AMBFileSystem> fileSystem,
         std::int64_t start, std::int64_t end, ReadAnswer answer);
+    /// The same for a command whose arguments are (URL, start, end); an
+    /// unknown file system answers not found.
+    void readRangeOfArguments(const AMBCommandRef& command, ReadAnswer answer);
     void registerExtraFileSystems(const std::string& list);
 
     std::vector<std::shared_ptr<AMBFileSystem>> m_fileSystems;

@@ -70,6 +70,17 @@ void AMBFile::readInBackground(const AMBCommandRef& command, AMBFilesystemURL ur
     });
 }
 
+void AMBFile::readRangeOfArguments(const AMBCommandRef& command, ReadAnswer answer)
+{
+    auto target = urlAndFileSystem(command, 0);
+    if (!target.second) {
+        send(command, AMBFileIOError(AMBFileError::NOT_FOUND_ERR));
+        return;
+    }
+    readInBackground(command, std::move(target.first), std::move(target.second), AMBFileInt64Argument(*command, 1, 0),
+        AMBFileInt64Argument(*command, 2, -1), std::move(answer));
+}
+
 void AMBFile::readAsText(const AMBCommandRef& command)
 {
     auto target = urlAndFileSystem(command, 0);
@@ -96,46 +107,28 @@ void AMBFile::readAsText(const AMBCommandRef& command)
 
 void AMBFile::readAsDataURL(const AMBCommandRef& command)
 {
-    auto target = urlAndFileSystem(command, 0);
-    if (!target.second) {
-        send(command, AMBFileIOError(AMBFileError::NOT_FOUND_ERR));
-        return;
-    }
-    readInBackground(command, std::move(target.first), std::move(target.second), AMBFileInt64Argument(*command, 1, 0),
-        AMBFileInt64Argument(*command, 2, -1), [](Bytes&& data, const std::optional<std::string>& mimeType) {
-            std::string text = "data:" + mimeType.value_or("application/octet-stream") + ";base64,";
-            text += platform::base64Encode(data);
-            return AMBPluginResult::resultWithStatusMessageAsString(AMBCommandStatus_OK, std::move(text));
-        });
+    readRangeOfArguments(command, [](Bytes&& data, const std::optional<std::string>& mimeType) {
+        std::string text = "data:" + mimeType.value_or("application/octet-stream") + ";base64,";
+        text += platform::base64Encode(data);
+        return AMBPluginResult::resultWithStatusMessageAsString(AMBCommandStatus_OK, std::move(text));
+    });
 }
 
 void AMBFile::readAsArrayBuffer(const AMBCommandRef& command)
 {
-    auto target = urlAndFileSystem(command, 0);
-    if (!target.second) {
-        send(command, AMBFileIOError(AMBFileError::NOT_FOUND_ERR));
-        return;
-    }
-    readInBackground(command, std::move(target.first), std::move(target.second), AMBFileInt64Argument(*command, 1, 0),
-        AMBFileInt64Argument(*command, 2, -1), [](Bytes&& data, const std::optional<std::string>&) {
-            auto result = AMBPluginResult::resultWithStatusMessageAsArrayBuffer(AMBCommandStatus_OK, data);
-            // Only the Base64 text is needed from here on.
-            Bytes().swap(data);
-            return result;
-        });
+    readRangeOfArguments(command, [](Bytes&& data, const std::optional<std::string>&) {
+        auto result = AMBPluginResult::resultWithStatusMessageAsArrayBuffer(AMBCommandStatus_OK, data);
+        // Only the Base64 text is needed from here on.
+        Bytes().swap(data);
+        return result;
+    });
 }
 
 void AMBFile::readAsBinaryString(const AMBCommandRef& command)
 {
-    auto target = urlAndFileSystem(command, 0);
-    if (!target.second) {
-        send(command, AMBFileIOError(AMBFileError::NOT_FOUND_ERR));
-        return;
-    }
-    readInBackground(command, std::move(target.first), std::move(target.second), AMBFileInt64Argument(*command, 1, 0),
-        AMBFileInt64Argument(*command, 2, -1), [](Bytes&& data, const std::optional<std::string>&) {
-            return AMBPluginResult::resultWithStatusMessageAsString(AMBCommandStatus_OK, AMBBinaryStringFromBytes(data));
-        });
+    readRangeOfArguments(command, [](Bytes&& data, const std::optional<std::string>&) {
+        return AMBPluginResult::resultWithStatusMessageAsString(AMBCommandStatus_OK, AMBBinaryStringFromBytes(data));
+    });
 }
 
 void AMBFile::write(const AMBCommandRef& command)

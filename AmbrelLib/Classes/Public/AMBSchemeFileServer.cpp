@@ -264,14 +264,13 @@ void AMBSchemeFileServer::opened(StreamID id, std::shared_ptr<File> file)
         stream->remaining = range.length();
         response = httpResponse(url, 206, stream->mimeType);
         response.expectedContentLength = std::int64_t(range.length());
-        response.headerFields["Content-Range"]
-            = "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" + std::to_string(size);
+        response.headerFields["Content-Range"] = range.contentRange(size);
         response.headerFields["Content-Length"] = std::to_string(range.length());
         response.headerFields["Accept-Ranges"] = "bytes";
         break;
     case ByteRange::Kind::Unsatisfiable:
         response = httpResponse(url, 416, stream->mimeType);
-        response.headerFields["Content-Range"] = "bytes */" + std::to_string(size);
+        response.headerFields["Content-Range"] = range.contentRange(size);
         break;
     }
     stream->file = std::move(file);

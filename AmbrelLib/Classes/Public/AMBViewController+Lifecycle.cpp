@@ -117,10 +117,10 @@ std::optional<std::string> AMBViewController::launchImagePath()
 {
     // A phone app names a launch storyboard; here the same Info.plist key
     // names an image of the bundle, with or without its extension.
-    auto name = platform::Bundle::mainBundle()->objectForInfoDictionaryKey("UILaunchStoryboardName");
+    auto bundle = platform::Bundle::mainBundle();
+    auto name = bundle->objectForInfoDictionaryKey("UILaunchStoryboardName");
     if (!name.is_string() || name.get<std::string>().empty())
         return std::nullopt;
-    auto bundle = platform::Bundle::mainBundle();
     const std::string& text = name.get_ref<const std::string&>();
     for (const char* extension : { "", "png", "jpg", "jpeg", "svg" }) {
         auto path = bundle->pathForResource(text, extension);
