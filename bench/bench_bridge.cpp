@@ -7,26 +7,11 @@
 #include "AMBViewController.h"
 #include "AMBWebViewEngineProtocol.h"
 #include "BenchSupport.h"
+#include "CountingEngine.h"
 #include "Platform/MainLoop.h"
 #include "support/TestPlugins.h"
 
 namespace {
-
-/// Records only the length of each script so that the engine costs nothing.
-class CountingEngine : public AMBWebViewEngineProtocol {
-public:
-    std::shared_ptr<platform::View> engineWebView() const override { return m_view; }
-    void evaluateJavaScript(const std::string& script, EvaluationCompletion) override
-    {
-        ++scripts;
-        bytes += script.size();
-    }
-    size_t scripts = 0;
-    size_t bytes = 0;
-
-private:
-    std::shared_ptr<platform::View> m_view = std::make_shared<platform::View>();
-};
 
 platform::Value echoReply(const platform::Value& arguments)
 {

@@ -27,6 +27,7 @@
 #include "AMBViewController.h"
 #include "AMBWebViewEngineProtocol.h"
 #include "BenchSupport.h"
+#include "CountingEngine.h"
 #include "Platform/AllocatorTuning.h"
 #include "Platform/AppContainer.h"
 #include "Platform/MainLoop.h"
@@ -65,24 +66,6 @@ void operator delete(void* memory, size_t) noexcept { countedRelease(memory); }
 void operator delete[](void* memory, size_t) noexcept { countedRelease(memory); }
 
 namespace {
-
-/// Keeps only the length of each script, as a web view would take it over.
-class CountingEngine : public AMBWebViewEngineProtocol {
-public:
-    std::shared_ptr<platform::View> engineWebView() const override { return m_view; }
-    void evaluateJavaScript(const std::string& script, EvaluationCompletion) override
-    {
-        ++scripts;
-        lastScriptSize = script.size();
-        lastScriptTail = script.substr(script.size() - std::min<size_t>(script.size(), 16));
-    }
-    size_t scripts = 0;
-    size_t lastScriptSize = 0;
-    std::string lastScriptTail;
-
-private:
-    std::shared_ptr<platform::View> m_view = std::make_shared<platform::View>();
-};
 
 /// Heap bytes above the starting level at the highest point of the work.
 size_t peakOf(const std::function<void()>& work)
